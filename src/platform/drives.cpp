@@ -1,0 +1,238 @@
+#include "platform/drives.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+namespace kel::platform {
+namespace {
+
+struct Drive {
+  bool mapped = false;
+  std::string host_root;     // absolute host folder, no trailing slash (except "/")
+  std::string current_dir;   // DOS form without drive and leading backslash
+};
+
+std::array<Drive, kDriveCount> g_drives;
+int g_current_drive = 2;  // C:
+
+char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool equal_ignoring_case(const std::string& a, const char* b) {
+  size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
+  return true;
+}
+
+std::string real_folder(const std::string& path) {
+  char buf[PATH_MAX];
+  if (::realpath(path.c_str(), buf) == nullptr) return path;
+  return buf;
+}
+
+std::string join_host(const std::string& dir, const std::string& name) {
+  if (!dir.empty() && dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+// Splits a DOS path body into components, applying "." and ".." without ever
+// leaving the drive's root.
+void push_components(std::vector<std::string>& parts, const std::string& text) {
+  std::string part;
+  auto flush = [&] {
+    if (part.empty() || part == ".") {
+    } else if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else {
+      parts.push_back(part);
+    }
+    part.clear();
+  };
+  for (char c : text) {
+    if (c == '\\' || c == '/') flush();
+    else part.push_back(c);
+  }
+  flush();
+}
+
+// Finds a host entry in dir whose name equals component without regard to case.
+std::optional<std::string> find_host_entry(const std::string& dir, const std::string& component) {
+  std::string exact = join_host(dir, component);
+  struct stat st;
+  if (::lstat(exact.c_str(), &st) == 0) return component;
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return std::nullopt;
+  std::optional<std::string> found;
+  while (dirent* e = ::readdir(d)) {
+    if (equal_ignoring_case(component, e->d_name)) {
+      found = e->d_name;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+}  // namespace
+
+void drives_reset() {
+  for (auto& d : g_drives) d = Drive{};
+  g_current_drive = 2;
+}
+
+void drives_map(char letter, const std::string& host_dir) {
+  int index = ascii_upper(letter) - 'A';
+  if (index < 0 || index >= kDriveCount) return;
+  Drive& d = g_drives[index];
+  d.mapped = true;
+  d.host_root = real_folder(host_dir);
+  d.current_dir.clear();
+}
+
+bool drive_is_mapped(int drive_index) {
+  return drive_index >= 0 && drive_index < kDriveCount && g_drives[drive_index].mapped;
+}
+
+std::string drive_host_root(int drive_index) {
+  return drive_is_mapped(drive_index) ? g_drives[drive_index].host_root : std::string();
+}
+
+void drives_configure_from_environment(const std::string& image_host_path) {
+  drives_reset();
+  for (int i = 0; i < kDriveCount; ++i) {
+    std::string name = "KEL_DRIVE_";
+    name.push_back(static_cast<char>('A' + i));
+    if (const char* v = ::getenv(name.c_str()); v != nullptr && *v != '\0') drives_map('A' + i, v);
+  }
+  if (!g_drives[0].mapped && !image_host_path.empty()) {
+    std::string full = real_folder(image_host_path);
+    auto slash = full.rfind('/');
+    drives_map('A', slash == 0 ? "/" : full.substr(0, slash));
+  }
+  char cwd[PATH_MAX];
+  std::string work = ::getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string("/");
+  if (!g_drives[2].mapped) drives_map('C', work);
+  work = real_folder(work);
+
+  // The current drive holds the working directory; C: wins when several do.
+  int best = -1;
+  std::string best_rest;
+  for (int i = 0; i < kDriveCount; ++i) {
+    const Drive& d = g_drives[i];
+    if (!d.mapped) continue;
+    const std::string& root = d.host_root;
+    bool inside = work == root || root == "/" ||
+                  (work.size() > root.size() && work.compare(0, root.size(), root) == 0 &&
+                   work[root.size()] == '/');
+    if (!inside) continue;
+    if (best == -1 || i == 2) {
+      best = i;
+      best_rest = work.size() > root.size() ? work.substr(root == "/" ? 1 : root.size() + 1) : "";
+    }
+  }
+  if (best == -1) {
+    g_current_drive = 2;
+    return;
+  }
+  g_current_drive = best;
+  for (char& c : best_rest) c = (c == '/') ? '\\' : ascii_upper(c);
+  g_drives[best].current_dir = best_rest;
+}
+
+int dos_get_current_drive() { return g_current_drive; }
+
+bool dos_select_drive(int drive_index) {
+  if (!drive_is_mapped(drive_index)) return false;
+  g_current_drive = drive_index;
+  return true;
+}
+
+std::optional<std::string> dos_get_current_directory(int drive_number) {
+  int index = drive_number == 0 ? g_current_drive : drive_number - 1;
+  if (!drive_is_mapped(index)) return std::nullopt;
+  return g_drives[index].current_dir;
+}
+
+std::optional<ResolvedPath> resolve_dos_path(const char* dos_path) {
+  if (dos_path == nullptr) return std::nullopt;
+  std::string text(dos_path);
+  int drive = g_current_drive;
+  if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]))) {
+    drive = ascii_upper(text[0]) - 'A';
+    text.erase(0, 2);
+  }
+  if (!drive_is_mapped(drive)) return std::nullopt;
+  const Drive& d = g_drives[drive];
+
+  std::vector<std::string> parts;
+  if (text.empty() || (text[0] != '\\' && text[0] != '/')) push_components(parts, d.current_dir);
+  push_components(parts, text);
+
+  ResolvedPath out;
+  out.drive = drive;
+  out.dos = std::string(1, static_cast<char>('A' + drive)) + ":";
+  std::string host = d.host_root;
+  bool exists = true;
+  for (const std::string& part : parts) {
+    std::string upper;
+    for (char c : part) upper.push_back(ascii_upper(c));
+    out.dos += "\\" + upper;
+    if (exists) {
+      if (auto found = find_host_entry(host, part)) {
+        host = join_host(host, *found);
+        continue;
+      }
+      exists = false;
+    }
+    // New names are created as composed: upper case.
+    host = join_host(host, upper);
+  }
+  if (parts.empty()) out.dos += "\\";
+  out.host = host;
+  struct stat st;
+  out.exists = exists && ::stat(host.c_str(), &st) == 0;
+  return out;
+}
+
+std::optional<std::string> dos_path_for_host_file(const std::string& host_path) {
+  std::string full = real_folder(host_path);
+  int best = -1;
+  size_t best_len = 0;
+  for (int i = 0; i < kDriveCount; ++i) {
+    const Drive& d = g_drives[i];
+    if (!d.mapped) continue;
+    const std::string& root = d.host_root;
+    size_t len = root == "/" ? 0 : root.size();
+    if (full.size() <= len + 1 || full.compare(0, len, root.substr(0, len)) != 0 || full[len] != '/')
+      continue;
+    if (best == -1 || len > best_len) {
+      best = i;
+      best_len = len;
+    }
+  }
+  if (best == -1) return std::nullopt;
+  std::string dos = std::string(1, static_cast<char>('A' + best)) + ":";
+  for (size_t i = best_len; i < full.size(); ++i) dos.push_back(full[i] == '/' ? '\\' : ascii_upper(full[i]));
+  return dos;
+}
+
+bool dos_change_directory(const char* dos_path) {
+  auto r = resolve_dos_path(dos_path);
+  if (!r || !r->exists) return false;
+  struct stat st;
+  if (::stat(r->host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  // current_dir: canonical DOS form without "X:\".
+  g_drives[r->drive].current_dir = r->dos.size() > 3 ? r->dos.substr(3) : std::string();
+  return true;
+}
+
+}  // namespace kel::platform

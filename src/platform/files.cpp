@@ -1,0 +1,333 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/time.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "platform/drives.h"
+
+namespace kel::platform {
+namespace {
+
+constexpr int kFirstHandle = 5;  // 0 to 4 are DOS's standard devices
+constexpr int kHandleCount = 20;
+std::array<int, kHandleCount> g_host_fd = [] {
+  std::array<int, kHandleCount> a{};
+  a.fill(-1);
+  return a;
+}();
+
+int host_fd(int handle) {
+  int slot = handle - kFirstHandle;
+  if (slot < 0 || slot >= kHandleCount) return -1;
+  return g_host_fd[slot];
+}
+
+int new_handle(int fd) {
+  for (int slot = 0; slot < kHandleCount; ++slot) {
+    if (g_host_fd[slot] == -1) {
+      g_host_fd[slot] = fd;
+      return slot + kFirstHandle;
+    }
+  }
+  ::close(fd);
+  return -1;  // too many open files
+}
+
+char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool is_dos_name_char(unsigned char c) {
+  if (c >= 128) return true;
+  if (std::isalnum(c)) return true;
+  return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
+void dos_stamp_of(time_t t, uint16_t& date, uint16_t& time_word) {
+  struct tm lt;
+  localtime_r(&t, &lt);
+  int year = lt.tm_year + 1900;
+  if (year < 1980) {
+    date = (1 << 5) | 1;
+    time_word = 0;
+    return;
+  }
+  if (year > 2107) year = 2107;
+  date = static_cast<uint16_t>(((year - 1980) << 9) | ((lt.tm_mon + 1) << 5) | lt.tm_mday);
+  time_word = static_cast<uint16_t>((lt.tm_hour << 11) | (lt.tm_min << 5) | (lt.tm_sec / 2));
+}
+
+// Expands one field of an 8.3 name into the FCB form ('*' fills with '?').
+std::string fcb_field(const std::string& text, size_t width) {
+  std::string out;
+  for (char c : text) {
+    if (out.size() >= width) break;
+    if (c == '*') {
+      while (out.size() < width) out.push_back('?');
+      break;
+    }
+    out.push_back(ascii_upper(c));
+  }
+  while (out.size() < width) out.push_back(' ');
+  return out;
+}
+
+std::string fcb_form(const std::string& name) {
+  auto dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return fcb_field(name, 8) + fcb_field("", 3);
+  return fcb_field(name.substr(0, dot), 8) + fcb_field(name.substr(dot + 1), 3);
+}
+
+bool fill_record(FindRecord& r) {
+  while (r.next < r.pending_hosts.size()) {
+    const std::string& host = r.pending_hosts[r.next];
+    const std::string& name = r.pending_names[r.next];
+    ++r.next;
+    struct stat st;
+    if (::stat(host.c_str(), &st) != 0) continue;
+    r.attribute = S_ISDIR(st.st_mode) ? kAttrDirectory : kAttrArchive;
+    if (!S_ISDIR(st.st_mode) && (st.st_mode & 0222) == 0) r.attribute |= kAttrReadOnly;
+    dos_stamp_of(st.st_mtime, r.date, r.time);
+    r.size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+    std::memset(r.name, 0, sizeof r.name);
+    std::memcpy(r.name, name.data(), std::min(name.size(), sizeof r.name - 1));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool fits_dos_name(const std::string& n) {
+  if (n.empty() || n == "." || n == "..") return false;
+  auto dot = n.find('.');
+  std::string base = dot == std::string::npos ? n : n.substr(0, dot);
+  std::string ext = dot == std::string::npos ? "" : n.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  if (dot != std::string::npos && ext.empty()) return false;
+  for (char c : base + ext)
+    if (!is_dos_name_char(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+bool dos_wildcard_match(const std::string& pattern, const std::string& name) {
+  std::string p = fcb_form(pattern), f = fcb_form(name);
+  for (size_t i = 0; i < p.size(); ++i)
+    if (p[i] != '?' && p[i] != f[i]) return false;
+  return true;
+}
+
+int dos_open(const char* path, OpenAccess access) {
+  auto r = resolve_dos_path(path);
+  if (!r || !r->exists) return -1;
+  int flags = access == OpenAccess::read ? O_RDONLY : access == OpenAccess::write ? O_WRONLY : O_RDWR;
+  int fd = ::open(r->host.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return new_handle(fd);
+}
+
+int dos_create(const char* path) {
+  auto r = resolve_dos_path(path);
+  if (!r) return -1;
+  int fd = ::open(r->host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  return new_handle(fd);
+}
+
+int dos_close(int handle) {
+  int fd = host_fd(handle);
+  if (fd < 0) return -1;
+  g_host_fd[handle - kFirstHandle] = -1;
+  return ::close(fd) == 0 ? 0 : -1;
+}
+
+void dos_close_all() {
+  for (int slot = 0; slot < kHandleCount; ++slot)
+    if (g_host_fd[slot] != -1) dos_close(slot + kFirstHandle);
+}
+
+long dos_read(int handle, void* buffer, unsigned long count) {
+  int fd = host_fd(handle);
+  if (fd < 0) return -1;
+  size_t done = 0;
+  auto* out = static_cast<char*>(buffer);
+  while (done < count) {
+    ssize_t n = ::read(fd, out + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return done > 0 ? static_cast<long>(done) : -1;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<long>(done);
+}
+
+long dos_write(int handle, const void* buffer, unsigned long count) {
+  int fd = host_fd(handle);
+  if (fd < 0) return -1;
+  if (count == 0) {
+    // DOS truncates the file at the current position on a write of zero bytes.
+    off_t pos = ::lseek(fd, 0, SEEK_CUR);
+    if (pos >= 0 && ::ftruncate(fd, pos) != 0) return -1;
+    return 0;
+  }
+  size_t done = 0;
+  const auto* in = static_cast<const char*>(buffer);
+  while (done < count) {
+    ssize_t n = ::write(fd, in + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<long>(done);
+}
+
+long long dos_seek(int handle, long long offset, SeekOrigin origin) {
+  int fd = host_fd(handle);
+  if (fd < 0) return -1;
+  int whence = origin == SeekOrigin::start ? SEEK_SET : origin == SeekOrigin::current ? SEEK_CUR : SEEK_END;
+  off_t pos = ::lseek(fd, static_cast<off_t>(offset), whence);
+  return pos < 0 ? -1 : static_cast<long long>(pos);
+}
+
+int dos_delete(const char* path) {
+  auto r = resolve_dos_path(path);
+  if (!r || !r->exists) return -1;
+  struct stat st;
+  if (::lstat(r->host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+  return ::unlink(r->host.c_str()) == 0 ? 0 : -1;
+}
+
+int dos_make_directory(const char* path) {
+  auto r = resolve_dos_path(path);
+  if (!r || r->exists) return -1;
+  return ::mkdir(r->host.c_str(), 0777) == 0 ? 0 : -1;
+}
+
+int dos_set_file_time(int handle, uint16_t dos_date, uint16_t dos_time) {
+  int fd = host_fd(handle);
+  if (fd < 0) return -1;
+  struct tm lt{};
+  lt.tm_year = ((dos_date >> 9) & 0x7F) + 80;
+  lt.tm_mon = ((dos_date >> 5) & 0x0F) - 1;
+  lt.tm_mday = dos_date & 0x1F;
+  lt.tm_hour = (dos_time >> 11) & 0x1F;
+  lt.tm_min = (dos_time >> 5) & 0x3F;
+  lt.tm_sec = (dos_time & 0x1F) * 2;
+  lt.tm_isdst = -1;
+  time_t t = mktime(&lt);
+  if (t == static_cast<time_t>(-1)) return -1;
+  struct timespec times[2];
+  times[0].tv_sec = t;
+  times[0].tv_nsec = 0;
+  times[1] = times[0];
+  return ::futimens(fd, times) == 0 ? 0 : -1;
+}
+
+int dos_set_attributes(const char* path, uint16_t attributes) {
+  auto r = resolve_dos_path(path);
+  if (!r || !r->exists) return -1;
+  struct stat st;
+  if (::stat(r->host.c_str(), &st) != 0) return -1;
+  mode_t mode = st.st_mode & 07777;
+  if (attributes & kAttrReadOnly) mode &= ~static_cast<mode_t>(0222);
+  else mode |= S_IWUSR;
+  return ::chmod(r->host.c_str(), mode) == 0 ? 0 : -1;
+}
+
+DiskFree dos_get_free_space(int drive_number) {
+  DiskFree out;
+  int index = drive_number == 0 ? dos_get_current_drive() : drive_number - 1;
+  if (!drive_is_mapped(index)) return out;
+  struct statvfs vfs;
+  if (::statvfs(drive_host_root(index).c_str(), &vfs) != 0) return out;
+  unsigned long long free_bytes = static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize;
+  unsigned long long total_bytes = static_cast<unsigned long long>(vfs.f_blocks) * vfs.f_frsize;
+  // The smallest cluster that keeps the count in 16 bits; at most 64 KiB clusters,
+  // so clusters x sectors x bytes never passes 32 bits.
+  out.bytes_per_sector = 512;
+  out.sectors_per_cluster = 1;
+  while (free_bytes / (512ull * out.sectors_per_cluster) > 0xFFFF && out.sectors_per_cluster < 128)
+    out.sectors_per_cluster = static_cast<uint16_t>(out.sectors_per_cluster * 2);
+  unsigned long long cluster = 512ull * out.sectors_per_cluster;
+  out.available_clusters = static_cast<uint16_t>(std::min<unsigned long long>(free_bytes / cluster, 0xFFFF));
+  out.total_clusters = static_cast<uint16_t>(std::min<unsigned long long>(total_bytes / cluster, 0xFFFF));
+  return out;
+}
+
+int dos_find_first(const char* pattern, uint8_t attributes, FindRecord& record) {
+  record.pending_hosts.clear();
+  record.pending_names.clear();
+  record.next = 0;
+  if (pattern == nullptr) return -1;
+  std::string text(pattern);
+  auto cut = text.find_last_of("\\/:");
+  std::string dir_part = cut == std::string::npos ? std::string() : text.substr(0, cut + 1);
+  std::string name_part = cut == std::string::npos ? text : text.substr(cut + 1);
+  if (name_part.empty()) return -1;
+  bool wild = name_part.find_first_of("*?") != std::string::npos;
+  bool want_dirs = (attributes & kAttrDirectory) != 0;
+
+  if (!wild) {
+    auto r = resolve_dos_path(pattern);
+    if (!r || !r->exists) return -1;
+    struct stat st;
+    if (::stat(r->host.c_str(), &st) != 0) return -1;
+    if (S_ISDIR(st.st_mode) && !want_dirs) return -1;
+    std::string upper;
+    for (char c : name_part) upper.push_back(ascii_upper(c));
+    record.pending_hosts.push_back(r->host);
+    record.pending_names.push_back(upper);
+    return fill_record(record) ? 0 : -1;
+  }
+
+  std::string dir_query = dir_part.empty() ? std::string(".") : dir_part;
+  auto dir = resolve_dos_path(dir_query.c_str());
+  if (!dir || !dir->exists) return -1;
+  DIR* d = ::opendir(dir->host.c_str());
+  if (d == nullptr) return -1;
+  std::vector<std::pair<std::string, std::string>> found;  // (dos name, host path)
+  while (dirent* e = ::readdir(d)) {
+    std::string host_name = e->d_name;
+    if (!fits_dos_name(host_name)) continue;
+    std::string dos_name;
+    for (char c : host_name) dos_name.push_back(ascii_upper(c));
+    if (!dos_wildcard_match(name_part, dos_name)) continue;
+    std::string host = dir->host + (dir->host.back() == '/' ? "" : "/") + host_name;
+    struct stat st;
+    if (::stat(host.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode) ? !want_dirs : !S_ISREG(st.st_mode)) continue;
+    // Two host names that differ only in case are one DOS name; the first stands.
+    bool twin = std::any_of(found.begin(), found.end(), [&](auto& f) { return f.first == dos_name; });
+    if (!twin) found.emplace_back(dos_name, host);
+  }
+  ::closedir(d);
+  for (auto& f : found) {
+    record.pending_names.push_back(f.first);
+    record.pending_hosts.push_back(f.second);
+  }
+  return fill_record(record) ? 0 : -1;
+}
+
+int dos_find_next(FindRecord& record) { return fill_record(record) ? 0 : -1; }
+
+}  // namespace kel::platform

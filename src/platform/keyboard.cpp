@@ -1,0 +1,74 @@
+#include "platform/keyboard.h"
+
+#include <deque>
+
+#include "platform/console_backend.h"
+#include "platform/video.h"
+
+namespace kel::platform {
+namespace {
+
+std::deque<uint8_t> g_buffer;
+std::unique_ptr<ConsoleBackend> g_backend;
+
+}  // namespace
+
+ConsoleBackend& console_backend() {
+  if (!g_backend) g_backend = std::make_unique<ScriptedConsole>();
+  return *g_backend;
+}
+
+void console_install(std::unique_ptr<ConsoleBackend> backend) { g_backend = std::move(backend); }
+
+void ScriptedConsole::pump_keys(bool block) {
+  // One key at a time, and only into an empty buffer: the way a person types.
+  if (keys.empty() || bios_key_waiting_raw()) return;
+  if (keys.front().not_before_tick > now) {
+    if (!block) return;
+    now = keys.front().not_before_tick;  // time passes while the program waits
+  }
+  keyboard_push(keys.front().code);
+  keys.pop_front();
+}
+
+bool bios_key_waiting_raw() { return !g_buffer.empty(); }
+
+bool bios_key_waiting() {
+  if (g_buffer.empty()) console_backend().pump_keys(false);
+  return !g_buffer.empty();
+}
+
+uint8_t dos_read_char() {
+  if (g_buffer.empty()) return 0;
+  uint8_t c = g_buffer.front();
+  g_buffer.pop_front();
+  return c;
+}
+
+void keyboard_wait() {
+  if (!g_buffer.empty()) return;
+  console_present();
+  console_backend().pump_keys(true);
+}
+
+bool keyboard_exhausted() {
+  if (!g_buffer.empty()) return false;
+  console_backend().pump_keys(false);
+  return g_buffer.empty() && console_backend().input_ended();
+}
+
+void keyboard_push(int key_code) {
+  if (key_code <= 0) return;
+  if (key_code < 256) {
+    g_buffer.push_back(static_cast<uint8_t>(key_code));
+  } else {
+    g_buffer.push_back(0);
+    g_buffer.push_back(static_cast<uint8_t>(key_code - 256));
+  }
+}
+
+void keyboard_reset() { g_buffer.clear(); }
+
+uint32_t bios_ticks() { return console_backend().ticks(); }
+
+}  // namespace kel::platform

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform/drives.h"
+#include "platform/exec.h"
+#include "platform/files.h"
+#include "test_support.h"
+
+namespace kel::platform {
+namespace {
+
+class PlatformFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    drives_reset();
+    drives_map('A', dirs_.make("a"));
+    drives_map('C', dirs_.make("c"));
+    dos_select_drive(2);
+  }
+  void TearDown() override { dos_close_all(); }
+  TempDirs dirs_;
+};
+
+TEST_F(PlatformFilesTest, OpenFindsHostNamesWithoutRegardToCase) {
+  write_file(dirs_.path("a/demo.arj"), "ARJ");
+  write_file(dirs_.path("c/kel/x"), "folder");
+  int h = dos_open("A:\\DEMO.ARJ", OpenAccess::read);
+  ASSERT_GE(h, 0);
+  char buf[8] = {};
+  EXPECT_EQ(dos_read(h, buf, sizeof buf), 3);
+  EXPECT_STREQ(buf, "ARJ");
+  EXPECT_EQ(dos_close(h), 0);
+  EXPECT_GE(dos_open("C:\\KEL\\X", OpenAccess::read), 0);
+  EXPECT_EQ(dos_open("A:\\MISSING.ARJ", OpenAccess::read), -1);
+  EXPECT_EQ(dos_open("Q:\\X", OpenAccess::read), -1);
+}
+
+TEST_F(PlatformFilesTest, NewNamesAreCreatedUpperCase) {
+  ASSERT_EQ(dos_make_directory("C:\\new"), 0);
+  int h = dos_create("c:\\new\\file.txt");
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(dos_write(h, "hi", 2), 2);
+  dos_close(h);
+  EXPECT_EQ(read_file(dirs_.path("c/NEW/FILE.TXT")).size(), 2u);
+}
+
+TEST_F(PlatformFilesTest, WildcardSearchReportsOnlyDosNames) {
+  write_file(dirs_.path("a/demo.arj"), "");
+  write_file(dirs_.path("a/longer-name.arj"), "");
+  write_file(dirs_.path("a/OTHER.TXT"), "");
+  std::filesystem::create_directories(dirs_.path("a/SUB.ARJ"));
+  FindRecord r;
+  std::set<std::string> names;
+  for (int ok = dos_find_first("A:\\*.ARJ", 0, r); ok == 0; ok = dos_find_next(r)) names.insert(r.name);
+  EXPECT_EQ(names, (std::set<std::string>{"DEMO.ARJ"}));
+
+  names.clear();
+  for (int ok = dos_find_first("A:\\*.*", kAttrDirectory, r); ok == 0; ok = dos_find_next(r)) names.insert(r.name);
+  EXPECT_EQ(names, (std::set<std::string>{"DEMO.ARJ", "OTHER.TXT", "SUB.ARJ"}));
+}
+
+TEST_F(PlatformFilesTest, SearchWithoutWildcardsFindsAnyLengthOfName) {
+  write_file(dirs_.path("a/longer-name.arj"), "abc");
+  FindRecord r;
+  ASSERT_EQ(dos_find_first("A:\\LONGER-NAME.ARJ", 0, r), 0);
+  EXPECT_EQ(r.size, 3u);
+  EXPECT_NE(r.date, 0);
+  EXPECT_EQ(dos_find_first("A:\\NONE.ARJ", 0, r), -1);
+}
+
+TEST_F(PlatformFilesTest, WildcardRules) {
+  struct { const char* pattern; const char* name; bool match; } cases[] = {
+      {"*.ARJ", "DEMO.ARJ", true},   {"*.ARJ", "DEMO.A01", false}, {"*.*", "README", true},
+      {"*", "README", true},         {"*", "DEMO.ARJ", false},     {"D?MO.*", "DEMO.TXT", true},
+      {"DEMO.A??", "DEMO.A01", true}, {"????", "AB", true},         {"A*.ARJ", "BDEMO.ARJ", false},
+  };
+  for (auto& c : cases) EXPECT_EQ(dos_wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+TEST_F(PlatformFilesTest, DotDotStopsAtTheDrivesRoot) {
+  write_file(dirs_.root() + "/outside", "secret");
+  write_file(dirs_.path("c/X"), "inside");
+  auto r = resolve_dos_path("C:\\..\\..\\X");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->dos, "C:\\X");
+  EXPECT_EQ(r->host, std::filesystem::canonical(dirs_.path("c")).string() + "/X");
+  int h = dos_open("C:\\..\\..\\..\\OUTSIDE", OpenAccess::read);
+  EXPECT_EQ(h, -1);
+  EXPECT_EQ(dos_create("..\\..\\outside2"), 5);  // a new file in C:'s root, not above it
+  dos_close_all();
+  EXPECT_TRUE(file_exists(dirs_.path("c/OUTSIDE2")));
+  EXPECT_FALSE(file_exists(dirs_.root() + "/OUTSIDE2"));
+}
+
+TEST_F(PlatformFilesTest, FreeSpaceIsClampedNotWrapped) {
+  DiskFree f = dos_get_free_space(3);
+  ASSERT_NE(f.sectors_per_cluster, 0xFFFF);
+  uint64_t product = uint64_t{f.available_clusters} * f.sectors_per_cluster * f.bytes_per_sector;
+  EXPECT_LE(product, 0xFFFFFFFFull);
+  EXPECT_GT(product, 0u);
+  EXPECT_EQ(dos_get_free_space(17).sectors_per_cluster, 0xFFFF);  // Q: is no drive
+}
+
+TEST_F(PlatformFilesTest, CurrentDirectoryAndDriveSelection) {
+  dirs_.make("c/GAMES/SUB");
+  EXPECT_TRUE(dos_change_directory("C:\\games\\sub"));
+  EXPECT_EQ(*dos_get_current_directory(3), "GAMES\\SUB");
+  EXPECT_FALSE(dos_change_directory("C:\\NOPE"));
+  EXPECT_FALSE(dos_get_current_directory(17));
+  EXPECT_FALSE(dos_select_drive(16));
+  EXPECT_TRUE(dos_select_drive(0));
+  EXPECT_EQ(dos_get_current_drive(), 0);
+}
+
+TEST_F(PlatformFilesTest, DatesAttributesAndDeletion) {
+  int h = dos_create("C:\\F.TXT");
+  ASSERT_GE(h, 0);
+  uint16_t date = (44 << 9) | (3 << 5) | 14, time = (15 << 11) | (9 << 5) | 13;  // 2024-03-14 15:09:26
+  EXPECT_EQ(dos_set_file_time(h, date, time), 0);
+  dos_close(h);
+  FindRecord r;
+  ASSERT_EQ(dos_find_first("C:\\F.TXT", 0, r), 0);
+  EXPECT_EQ(r.date, date);
+  EXPECT_EQ(r.time, time);
+  EXPECT_EQ(dos_set_attributes("C:\\F.TXT", kAttrReadOnly), 0);
+  ASSERT_EQ(dos_find_first("C:\\F.TXT", 0, r), 0);
+  EXPECT_TRUE(r.attribute & kAttrReadOnly);
+  EXPECT_EQ(dos_set_attributes("C:\\F.TXT", 0), 0);
+  EXPECT_EQ(dos_delete("C:\\F.TXT"), 0);
+  EXPECT_EQ(dos_delete("C:\\F.TXT"), -1);
+}
+
+TEST_F(PlatformFilesTest, CommandInterpreterRunsInTheCurrentDirectory) {
+  dirs_.make("c/RUN");
+  ASSERT_TRUE(dos_change_directory("C:\\RUN"));
+  auto comspec = dos_getenv("COMSPEC");
+  ASSERT_TRUE(comspec);
+  EXPECT_EQ(dos_exec("/bin/sh", std::string(1, '-') + "c", "echo ran > here.txt"), 0);
+  EXPECT_TRUE(file_exists(dirs_.path("c/RUN/here.txt")));
+}
+
+TEST(PlatformDrives, InstallerImageLiesOnDriveA) {
+  TempDirs dirs;
+  write_file(dirs.path("dist/setup.exe"), "MZ");
+  ::unsetenv("KEL_DRIVE_A");
+  drives_configure_from_environment(dirs.path("dist/setup.exe"));
+  EXPECT_EQ(*dos_path_for_host_file(dirs.path("dist/setup.exe")), "A:\\SETUP.EXE");
+  ::setenv("KEL_DRIVE_A", dirs.make("floppy").c_str(), 1);
+  ::setenv("KEL_DRIVE_D", dirs.root().c_str(), 1);
+  drives_configure_from_environment(dirs.path("dist/setup.exe"));
+  EXPECT_EQ(*dos_path_for_host_file(dirs.path("dist/setup.exe")), "D:\\DIST\\SETUP.EXE");
+  ::unsetenv("KEL_DRIVE_A");
+  ::unsetenv("KEL_DRIVE_D");
+}
+
+}  // namespace
+}  // namespace kel::platform
