@@ -63,10 +63,21 @@ class ScriptedConsole : public ConsoleBackend {
   uint32_t tick_step = 1;
   uint8_t mode = 3;
   int presents = 0;
+  // The screen as last shown.
+  std::string shown_cells;
+  int shown_cursor_column = 0;
+  int shown_cursor_row = 0;
+  uint16_t shown_cursor_shape = 0;
 
   uint8_t initial_video_mode() override { return mode; }
   void write_stdout(const char* data, size_t size) override { output.append(data, size); }
-  void present(const ScreenImage&) override { ++presents; }
+  void present(const ScreenImage& image) override {
+    ++presents;
+    shown_cells.assign(reinterpret_cast<const char*>(image.cells), static_cast<size_t>(image.columns * image.rows * 2));
+    shown_cursor_column = image.cursor_column;
+    shown_cursor_row = image.cursor_row;
+    shown_cursor_shape = image.cursor_shape;
+  }
   void pump_keys(bool block) override;
   bool input_ended() override { return keys.empty(); }
   uint32_t ticks() override {

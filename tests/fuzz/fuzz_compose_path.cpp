@@ -1,4 +1,5 @@
 // Paths of any bytes and length: never a write past the 80-byte buffer.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 

@@ -1,0 +1,57 @@
+// The PC text screen and keyboard as the installer uses them: video mode check,
+// colour roles, cursor, text written straight into video memory, the BIOS
+// teletype, and keys read without waiting.
+#pragma once
+
+#include <cstdint>
+
+namespace kel {
+
+// Ten attribute bytes, one per colour role (roles are taken modulo 10).
+struct ColourSet {
+  uint8_t attribute[10];
+};
+
+// Used in the colour text modes 1 to 3, and in the monochrome mode 7.
+extern ColourSet g_colour_set;
+extern ColourSet g_monochrome_set;
+constexpr ColourSet kBuiltInColourSet = {{0x07, 0x70, 0x5E, 0x71, 0x1E, 0x70, 0x1E, 0x0B, 0x1B, 0x5F}};
+constexpr ColourSet kBuiltInMonochromeSet = {{0x07, 0x70, 0x70, 0x0F, 0x0F, 0x07, 0x70, 0x0F, 0x70, 0x7F}};
+
+struct ScreenState {
+  uint16_t video_origin = 0;
+  uint16_t video_segment = 0;
+  uint32_t output_position = 0;  // byte offset in video memory of the next character
+  const ColourSet* active = &g_colour_set;
+  uint8_t cursor_row = 0;
+  uint8_t cursor_column = 0;
+  uint8_t screen_columns = 80;
+  uint8_t screen_rows = 25;
+  uint8_t attribute = 0x07;
+};
+extern ScreenState g_screen;
+
+constexpr uint16_t kCursorHidden = 0x3000;
+constexpr uint16_t kCursorEditing = 0x0506;
+
+int init_video();
+void set_colour_role(uint16_t role);
+void clear_screen(uint16_t role);
+void set_cursor(int16_t column, int16_t row);
+void set_cursor_shape(uint16_t shape);
+void write_text(const char* text);
+int write_teletype(const char* text);
+uint16_t read_key();
+
+// Waits for a key without spinning: read_key until one comes. When the keyboard can
+// never deliver another key, the wait ends as if Esc was pressed.
+uint16_t wait_key();
+
+// The cell at (column, row): character and attribute (tests and tools).
+uint8_t screen_char(int column, int row);
+uint8_t screen_attribute(int column, int row);
+
+// Built-in colour sets and a fresh screen state (tests).
+void screen_reset();
+
+}  // namespace kel

@@ -1,0 +1,16 @@
+#include "shell/recovery.h"
+
+#include "console/windows.h"
+
+namespace kel {
+
+void show_message(int16_t number, std::initializer_list<const char*> args) { message_box(5, number, args); }
+
+void fatal_message(int16_t number, std::initializer_list<const char*> args) {
+  message_box(3, number, args);
+  return_to_error_point();
+}
+
+void return_to_error_point() { throw ErrorPointReturn{}; }
+
+}  // namespace kel

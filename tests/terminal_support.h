@@ -1,0 +1,27 @@
+// Runs a program in a real terminal: tmux at 80x25, keys sent, the pane captured.
+#pragma once
+
+#include <string>
+
+namespace kel {
+
+class TmuxSession {
+ public:
+  // Starts command in a detached 80x25 session; skips when tmux is missing.
+  explicit TmuxSession(const std::string& command, const std::string& environment = "");
+  ~TmuxSession();
+  bool started() const { return started_; }
+  void send_keys(const std::string& keys);  // tmux key names, space separated
+  std::string capture();                     // the pane's text, rows separated by '\n'
+  // Waits until the pane shows text (or seconds pass); returns the last capture.
+  std::string wait_for(const std::string& text, double seconds = 10);
+  bool wait_exit(double seconds = 10);       // true when the program ended
+  int exit_status();
+
+ private:
+  std::string name_;
+  std::string status_file_;
+  bool started_ = false;
+};
+
+}  // namespace kel
