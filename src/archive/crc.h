@@ -1,0 +1,17 @@
+// CRC-32 (ISO 3309, reflected, polynomial 0xEDB88320) with one running register
+// shared by the header checks and the member check.
+#pragma once
+
+#include <cstdint>
+
+namespace kel {
+
+extern uint32_t g_crc_table[256];
+extern uint32_t g_running_crc;
+
+void make_crc_table();
+void crc_update(const uint8_t* data, uint32_t n);
+// True when stored equals the complement of the running CRC.
+inline bool crc_matches(uint32_t stored) { return stored == (g_running_crc ^ 0xFFFFFFFFu); }
+
+}  // namespace kel

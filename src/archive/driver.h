@@ -1,0 +1,18 @@
+// The archive driver: the installer's one way into an archive, in comment,
+// memory or directory mode, with disk prompts and volumes.
+#pragma once
+
+#include <cstdint>
+
+namespace kel {
+
+// comment mode: target and comment given; directory mode: target only;
+// memory mode: no target. Returns 0, -1 or -2.
+int process_archive(const char* archive_path, int32_t start, const char* target, char* comment);
+
+// Makes a stored member name safe to place below a target directory: drops a
+// drive prefix and leading backslashes. False when it cannot be placed there
+// (a ".." component, or nothing left).
+bool make_member_name_safe(char* name);
+
+}  // namespace kel

@@ -1,0 +1,202 @@
+#include "archive/extract.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "archive/crc.h"
+#include "archive/input.h"
+#include "archive/output.h"
+#include "archive/progress.h"
+#include "decode/huffman.h"
+#include "decode/method4.h"
+#include "platform/files.h"
+#include "shell/recovery.h"
+
+namespace kel {
+
+uint8_t* g_memory_block = nullptr;
+bool g_output_opened = false;
+int g_crc_errors = 0;
+char g_distribution_code[3] = "ZQ";
+
+namespace {
+
+constexpr uint16_t kLocatorFirst = 0x41FE;
+constexpr uint16_t kLocatorSecond = 0x7410;
+
+bool open_output(const char* path, bool continuation) {
+  int handle;
+  if (!continuation) {
+    handle = platform::dos_create(path);
+  } else {
+    handle = platform::dos_open(path, platform::OpenAccess::read_write);
+    if (handle >= 0 &&
+        platform::dos_seek(handle, g_member.extended_file_position, platform::SeekOrigin::start) < 0) {
+      platform::dos_close(handle);
+      handle = -1;
+    }
+  }
+  if (handle < 0) return false;
+  g_output.output_handle = static_cast<int16_t>(handle);
+  g_output.text_mode = g_member.file_type == 1;
+  g_output_opened = true;
+  return true;
+}
+
+}  // namespace
+
+void close_output() {
+  if (g_output.output_handle >= 0) platform::dos_close(g_output.output_handle);
+  g_output.output_handle = -1;
+}
+
+void* checked_alloc(uint16_t size) {
+  void* block = std::malloc(size == 0 ? 1 : size);
+  if (block == nullptr) fatal_message(107);
+  return block;
+}
+
+void skip_member() { archive_seek(static_cast<int32_t>(g_member.compressed_size), Origin::current); }
+
+int check_member(const char* name) {
+  bool refused = g_member.minimum_version > 3 || (g_member.flags & kFlagGarbled) || g_member.method > 4 ||
+                 (g_member.method == 4 && g_member.archiver_version == 1) || g_member.file_type > 1;
+  if (!refused) return 0;
+  if (name != nullptr) show_message(108, {name});
+  skip_member();
+  return -1;
+}
+
+void copy_stored() {
+  uint32_t size = g_member.compressed_size;
+  if (g_input.buffered_count >= 0 && static_cast<uint32_t>(g_input.buffered_count) >= size) {
+    progress_tick();
+    write_output(g_command_buffer + g_input.read_offset, static_cast<uint16_t>(size));
+    g_input.read_offset += static_cast<int>(size);
+    g_input.buffered_count = static_cast<int16_t>(g_input.buffered_count - size);
+    return;
+  }
+  uint32_t remaining = size;
+  if (g_input.buffered_count > 0) {
+    write_output(g_command_buffer + g_input.read_offset, static_cast<uint16_t>(g_input.buffered_count));
+    remaining -= static_cast<uint32_t>(g_input.buffered_count);
+  }
+  while (remaining != 0) {
+    progress_tick();
+    uint32_t n = remaining < kInputBufferSize ? remaining : kInputBufferSize;
+    long got = platform::dos_read(g_input.archive_handle, g_command_buffer, n);
+    if (got <= 0) break;
+    write_output(g_command_buffer, static_cast<uint16_t>(got));
+    remaining -= static_cast<uint32_t>(got);
+  }
+  long long pos = platform::dos_seek(g_input.archive_handle, 0, platform::SeekOrigin::current);
+  g_input.buffer_base = pos < 0 ? 0 : static_cast<uint32_t>(pos);
+  g_input.read_offset = 0;
+  g_input.buffered_count = 0;
+}
+
+int make_directories(const char* path) {
+  char work[kPathSize];
+  std::strncpy(work, path, sizeof work - 1);
+  work[sizeof work - 1] = '\0';
+  size_t length = std::strlen(work);
+  for (size_t i = 3; i < length; ++i) {
+    if (work[i] != '\\') continue;
+    work[i] = '\0';
+    platform::FindRecord found;
+    if (platform::dos_find_first(work, platform::kAttrDirectory, found) != 0 &&
+        platform::dos_make_directory(work) != 0)
+      fatal_message(105, {work});
+    work[i] = '\\';
+  }
+  return 0;
+}
+
+int stamp_exe_locator(int handle, const char* path) {
+  const char* dot = std::strrchr(path, '.');
+  if (dot == nullptr || std::strcmp(dot + 1, "EXE") != 0) return -1;
+  long long remembered = platform::dos_seek(handle, 0, platform::SeekOrigin::current);
+  if (remembered < 0) return -1;
+  int result = 1;
+  uint8_t header[28];
+  uint8_t locator[14];
+  if (platform::dos_seek(handle, 0, platform::SeekOrigin::start) == 0 &&
+      platform::dos_read(handle, header, sizeof header) == static_cast<long>(sizeof header)) {
+    uint16_t relocations = static_cast<uint16_t>(header[6] | (header[7] << 8));
+    uint16_t table = static_cast<uint16_t>(header[24] | (header[25] << 8));
+    auto offset = static_cast<int16_t>(static_cast<uint16_t>(relocations * 4 + table));
+    if (offset > 0 && platform::dos_seek(handle, offset, platform::SeekOrigin::start) > 0 &&
+        platform::dos_read(handle, locator, sizeof locator) == static_cast<long>(sizeof locator) &&
+        (locator[0] | (locator[1] << 8)) == kLocatorFirst && (locator[2] | (locator[3] << 8)) == kLocatorSecond &&
+        platform::dos_seek(handle, offset, platform::SeekOrigin::start) > 0) {
+      locator[12] = static_cast<uint8_t>(g_distribution_code[0]);
+      locator[13] = static_cast<uint8_t>(g_distribution_code[1]);
+      if (platform::dos_write(handle, locator, sizeof locator) == static_cast<long>(sizeof locator)) result = 0;
+    }
+  }
+  platform::dos_seek(handle, remembered, platform::SeekOrigin::start);
+  return result;
+}
+
+int extract_file(ArchiveEntry* entry) {
+  g_output.output_pointer = nullptr;
+  g_output.output_limit = 0;
+  g_output_opened = false;
+  if (check_member(entry != nullptr ? entry->path : nullptr) != 0) return 0;
+
+  if (entry == nullptr) {
+    g_output.output_handle = -1;
+    // The block's size is a 16-bit quantity: larger members are refused, silently
+    // as every refusal in memory mode.
+    if (g_member.original_size > kLargestMemoryMember) {
+      skip_member();
+      return 0;
+    }
+    std::free(g_memory_block);
+    g_memory_block = nullptr;
+    auto* block = static_cast<uint8_t*>(std::malloc(g_member.original_size + 1));
+    if (block == nullptr) fatal_message(107);
+    block[g_member.original_size] = 0;
+    g_memory_block = block;
+    g_output.output_pointer = block;
+    g_output.output_limit = g_member.original_size;
+  } else {
+    bool whole = g_member.extended_file_position == 0;
+    if (whole) {
+      make_directories(entry->path);
+      platform::FindRecord existing;
+      if (platform::dos_find_first(entry->path, 0, existing) == 0 && existing.date == (entry->time_stamp >> 16) &&
+          existing.time == (entry->time_stamp & 0xFFFF)) {
+        show_message(108, {entry->path});
+        skip_member();
+        return 0;
+      }
+    }
+    if (!open_output(entry->path, !whole)) fatal_message(102, {entry->path});
+  }
+
+  if (g_member.host_os != 0 && g_member.file_type == 0) show_message(19);
+  g_running_crc = 0xFFFFFFFFu;
+  auto size = static_cast<int32_t>(g_member.original_size);
+  switch (g_member.method) {
+    case 0: copy_stored(); break;
+    case 4: decode_method4(size); break;
+    default: decode_huffman(size); break;
+  }
+
+  if (entry != nullptr) {
+    if (g_member.extended_file_position == 0) stamp_exe_locator(g_output.output_handle, entry->path);
+    platform::dos_set_file_time(g_output.output_handle, static_cast<uint16_t>(entry->time_stamp >> 16),
+                                static_cast<uint16_t>(entry->time_stamp & 0xFFFF));
+    close_output();
+    if (g_member.host_os == 0) platform::dos_set_attributes(entry->path, g_member.file_mode);
+  }
+  g_output.output_pointer = nullptr;
+  if (!crc_matches(g_member.file_crc)) {
+    ++g_crc_errors;
+    show_message(106);
+  }
+  return 1;
+}
+
+}  // namespace kel

@@ -1,0 +1,32 @@
+// Extraction of one member to a file or into the memory block.
+#pragma once
+
+#include <cstdint>
+
+#include "archive/headers.h"
+
+namespace kel {
+
+// The member last extracted in memory mode, followed by a NUL; none at start.
+extern uint8_t* g_memory_block;
+// Set when extract_file opened an output file for the member (tools and the driver).
+extern bool g_output_opened;
+// Message 106 was shown (tools count damage with it).
+extern int g_crc_errors;
+
+constexpr uint32_t kLargestMemoryMember = 65534;
+
+int extract_file(ArchiveEntry* entry);
+int check_member(const char* name);
+void skip_member();
+void copy_stored();
+int make_directories(const char* path);
+int stamp_exe_locator(int handle, const char* path);
+void* checked_alloc(uint16_t size);
+// Closes the output file if one is open (recovery).
+void close_output();
+
+// The installer's distribution code, stamped into extracted executables.
+extern char g_distribution_code[3];
+
+}  // namespace kel

@@ -1,0 +1,46 @@
+#include "decode/bit_reader.h"
+
+#include "archive/headers.h"
+#include "archive/input.h"
+#include "shell/recovery.h"
+
+namespace kel {
+
+BitReader g_bits;
+uint8_t g_ring[kRingSize];
+
+namespace {
+
+uint8_t fetch_byte() {
+  if (g_member.compressed_left == 0) return 0;
+  --g_member.compressed_left;
+  if (ensure_input(1) < 0) fatal_message(103);
+  return take_input_byte();
+}
+
+}  // namespace
+
+void skip_bits(int n) {
+  g_bits.lookahead = static_cast<uint16_t>(n >= 16 ? 0 : g_bits.lookahead << n);
+  while (n > g_bits.pending_bits) {
+    n -= g_bits.pending_bits;
+    g_bits.lookahead |= static_cast<uint16_t>(g_bits.pending_byte << n);
+    g_bits.pending_byte = fetch_byte();
+    g_bits.pending_bits = 8;
+  }
+  g_bits.pending_bits = static_cast<int16_t>(g_bits.pending_bits - n);
+  g_bits.lookahead |= static_cast<uint16_t>(g_bits.pending_byte >> g_bits.pending_bits);
+}
+
+uint16_t take_bits(int n) {
+  uint16_t value = n == 0 ? 0 : static_cast<uint16_t>(g_bits.lookahead >> (16 - n));
+  skip_bits(n);
+  return value;
+}
+
+void start_bits() {
+  g_bits = BitReader{};
+  skip_bits(16);
+}
+
+}  // namespace kel

@@ -1,0 +1,294 @@
+#include "archive/driver.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "archive/extract.h"
+#include "archive/headers.h"
+#include "archive/input.h"
+#include "arj_builder.h"
+#include "archive_support.h"
+#include "console/screen.h"
+#include "console/windows.h"
+#include "console_support.h"
+
+namespace kel {
+namespace {
+
+const char* const kTreeFiles[] = {"text.txt", "bin.dat", "empty.dat", "sub/deep/x.txt"};
+
+std::string upper_path(const std::string& rel) {
+  std::string s;
+  for (char ch : rel) s.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+  return s;
+}
+
+using ArchiveDriverTest = ArchiveTest;
+
+TEST_F(ArchiveDriverTest, EveryMethodExtractsByteIdentical) {
+  for (const char* name : {"m0.arj", "m1.arj", "m2.arj", "m3.arj", "m4.arj", "dos.arj"}) {
+    copy_reference({name});
+    std::string out = std::string("C:\\") + name[0] + name[1] + "\\";
+    ASSERT_EQ(process_archive((std::string("A:\\") + name).c_str(), 0, out.c_str(), nullptr), 0) << name;
+    for (const char* f : kTreeFiles)
+      EXPECT_EQ(read_file(c(upper_path(std::string(1, name[0]) + name[1] + "/" + f))), tree_file(f))
+          << name << " " << f;
+  }
+  EXPECT_EQ(g_crc_errors, 0);
+}
+
+TEST_F(ArchiveDriverTest, DatesAndMessagesOfAnMsDosArchive) {
+  copy_reference({"dos.arj"});
+  ASSERT_EQ(process_archive("A:\\DOS.ARJ", 0, "C:\\OUT\\", nullptr), 0);
+  struct stat st;
+  ASSERT_EQ(::stat(c("OUT/TEXT.TXT").c_str(), &st), 0);
+  struct tm lt;
+  localtime_r(&st.st_mtime, &lt);
+  EXPECT_EQ(lt.tm_year + 1900, 2024);
+  EXPECT_EQ(lt.tm_mon + 1, 3);
+  EXPECT_EQ(lt.tm_mday, 14);
+  EXPECT_EQ(lt.tm_hour, 15);
+  EXPECT_EQ(lt.tm_min, 9);
+  EXPECT_EQ(lt.tm_sec, 26);
+  EXPECT_NE(console_->output.find("Archive A:\\DOS.ARJ:\nFile C:\\OUT\\TEXT.TXT"), std::string::npos);
+  EXPECT_EQ(console_->output.find("Binary file"), std::string::npos);
+}
+
+TEST_F(ArchiveDriverTest, ForeignHostBinaryMembersShowMessage19) {
+  copy_reference({"m1.arj"});
+  ASSERT_EQ(process_archive("A:\\M1.ARJ", 0, "C:\\OUT\\", nullptr), 0);
+  EXPECT_NE(console_->output.find("Binary file"), std::string::npos);
+}
+
+TEST_F(ArchiveDriverTest, TextMembersAreWrittenWithCrLf) {
+  copy_reference({"text.arj"});
+  ASSERT_EQ(process_archive("A:\\TEXT.ARJ", 0, "C:\\T\\", nullptr), 0);
+  EXPECT_EQ(read_file(c("T/TEXT.TXT")), with_crlf(tree_file("text.txt")));
+  // arj stores the tiny file uncompressed as binary (file type 0): written unchanged.
+  EXPECT_EQ(read_file(c("T/SUB/DEEP/X.TXT")), tree_file("sub/deep/x.txt"));
+  EXPECT_EQ(g_crc_errors, 0);  // the CRC covers the bytes before translation
+}
+
+TEST_F(ArchiveDriverTest, VolumesJoinAndSplitMembersAreWhole) {
+  copy_reference({"vol.arj", "vol.a01", "stored.arj", "stored.a01", "stored.a02"});
+  ASSERT_EQ(process_archive("A:\\VOL.ARJ", 0, "C:\\V\\", nullptr), 0);
+  ASSERT_EQ(process_archive("A:\\STORED.ARJ", 0, "C:\\S\\", nullptr), 0);
+  for (const char* f : kTreeFiles) {
+    EXPECT_EQ(read_file(c("V/" + upper_path(f))), tree_file(f)) << f;
+    EXPECT_EQ(read_file(c("S/" + upper_path(f))), tree_file(f)) << f;
+  }
+  EXPECT_EQ(g_crc_errors, 0);
+}
+
+TEST_F(ArchiveDriverTest, MissingVolumePromptsForDisk02AndKeepsWhatWasExtracted) {
+  copy_reference({"stored.arj"});
+  // No keys: the prompt's wait ends as Esc.
+  EXPECT_EQ(process_archive("A:\\STORED.ARJ", 0, "C:\\S\\", nullptr), -1);
+  EXPECT_NE(console_->output.find("Please insert Disk 02 and press any key !"), std::string::npos);
+  EXPECT_TRUE(file_exists(c("S/SUB/DEEP/X.TXT")));
+}
+
+TEST_F(ArchiveDriverTest, MissingFirstVolumeRetriesAfterAKey) {
+  console_->keys.push_back({'x'});
+  console_->keys.push_back({27});
+  EXPECT_EQ(process_archive("A:\\NONE.ARJ", 0, "C:\\S\\", nullptr), -1);
+  size_t first = console_->output.find("Please insert Disk 01");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(console_->output.find("Please insert Disk 01", first + 1), std::string::npos);
+}
+
+TEST_F(ArchiveDriverTest, GarbledMemberIsSkippedWithMessage108) {
+  copy_reference({"garbled.arj"});
+  EXPECT_EQ(process_archive("A:\\GARBLED.ARJ", 0, "C:\\G\\", nullptr), 0);
+  EXPECT_NE(console_->output.find("C:\\G\\TEXT.TXT skipped"), std::string::npos);
+  EXPECT_FALSE(file_exists(c("G/TEXT.TXT")));
+}
+
+TEST_F(ArchiveDriverTest, RefusedMembersAreSkippedAndTheNextOneExtracted) {
+  std::vector<ArjMember> members;
+  auto add = [&](const std::string& name, auto change) {
+    ArjMember m = stored_member(name, {'d', 'a', 't', 'a'});
+    change(m);
+    members.push_back(m);
+  };
+  add("V4.DAT", [](ArjMember& m) { m.minimum_version = 4; });
+  add("M5.DAT", [](ArjMember& m) { m.method = 5; });
+  add("OLD4.DAT", [](ArjMember& m) { m.method = 4; m.archiver_version = 1; });
+  add("DIR", [](ArjMember& m) { m.file_type = 3; });
+  add("GOOD.DAT", [](ArjMember&) {});
+  write_file(a("REFUSE.ARJ"), build_arj(members));
+  EXPECT_EQ(process_archive("A:\\REFUSE.ARJ", 0, "C:\\R\\", nullptr), 0);
+  for (const char* n : {"V4.DAT", "M5.DAT", "OLD4.DAT", "DIR"}) {
+    EXPECT_NE(console_->output.find(std::string("C:\\R\\") + n + " skipped"), std::string::npos) << n;
+    EXPECT_FALSE(file_exists(c(std::string("R/") + n))) << n;
+  }
+  EXPECT_EQ(read_file(c("R/GOOD.DAT")).size(), 4u);
+}
+
+TEST_F(ArchiveDriverTest, MemberNamesNeverLeaveTheTarget) {
+  std::vector<ArjMember> members = {
+      stored_member("..\\..\\EVIL.TXT", {'e'}),      stored_member("SUB\\..\\..\\EVIL2.TXT", {'e'}),
+      stored_member("C:\\ROOT.TXT", {'r'}),          stored_member("\\\\LEAD.TXT", {'l'}),
+      stored_member("D:..\\X.TXT", {'x'}),           stored_member("OK/..NAME", {'o'}),
+      stored_member(std::string(90, 'L'), {'l'}),
+  };
+  write_file(a("EVIL.ARJ"), build_arj(members));
+  EXPECT_EQ(process_archive("A:\\EVIL.ARJ", 0, "C:\\T\\", nullptr), 0);
+  EXPECT_NE(console_->output.find("..\\..\\EVIL.TXT skipped"), std::string::npos);
+  EXPECT_NE(console_->output.find("SUB\\..\\..\\EVIL2.TXT skipped"), std::string::npos);
+  EXPECT_NE(console_->output.find("..\\X.TXT skipped"), std::string::npos);
+  EXPECT_FALSE(file_exists(c("EVIL.TXT")));
+  EXPECT_FALSE(file_exists(c("EVIL2.TXT")));
+  EXPECT_FALSE(file_exists(c("X.TXT")));
+  EXPECT_TRUE(file_exists(c("T/ROOT.TXT")));   // drive prefix dropped
+  EXPECT_TRUE(file_exists(c("T/LEAD.TXT")));   // leading backslashes dropped
+  EXPECT_TRUE(file_exists(c("T/OK/..NAME")));  // a name that only begins with dots is a name
+  EXPECT_EQ(std::filesystem::directory_iterator(c("")) != std::filesystem::directory_iterator(), true);
+  size_t entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(c(""))) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1u);  // only T
+}
+
+TEST_F(ArchiveDriverTest, IdenticalFileIsSkippedButItsDirectoriesAreMade) {
+  copy_reference({"dos.arj"});
+  ASSERT_EQ(process_archive("A:\\DOS.ARJ", 0, "C:\\OUT\\", nullptr), 0);
+  std::filesystem::remove_all(c("OUT/SUB"));
+  console_->output.clear();
+  ASSERT_EQ(process_archive("A:\\DOS.ARJ", 0, "C:\\OUT\\", nullptr), 0);
+  EXPECT_NE(console_->output.find("C:\\OUT\\TEXT.TXT skipped"), std::string::npos);
+  EXPECT_TRUE(file_exists(c("OUT/SUB/DEEP/X.TXT")));  // missing again, so made again
+  // A file with another date is overwritten.
+  write_file(c("OUT/BIN.DAT"), "changed");
+  ASSERT_EQ(process_archive("A:\\DOS.ARJ", 0, "C:\\OUT\\", nullptr), 0);
+  EXPECT_EQ(read_file(c("OUT/BIN.DAT")), tree_file("bin.dat"));
+}
+
+TEST_F(ArchiveDriverTest, EscWaitingAfterAMemberRemovesThatMember) {
+  std::vector<ArjMember> members = {stored_member("ONE.DAT", {'1'}), stored_member("TWO.DAT", {'2'})};
+  write_file(a("TWO.ARJ"), build_arj(members));
+  console_->keys.push_back({27});
+  EXPECT_EQ(process_archive("A:\\TWO.ARJ", 0, "C:\\E\\", nullptr), -1);
+  EXPECT_FALSE(file_exists(c("E/ONE.DAT")));
+  EXPECT_FALSE(file_exists(c("E/TWO.DAT")));
+  EXPECT_TRUE(file_exists(c("E")));
+}
+
+TEST_F(ArchiveDriverTest, EscAfterASkippedIdenticalFileLeavesItInPlace) {
+  std::vector<ArjMember> members = {stored_member("ONE.DAT", {'1'}), stored_member("TWO.DAT", {'2'})};
+  write_file(a("TWO.ARJ"), build_arj(members));
+  ASSERT_EQ(process_archive("A:\\TWO.ARJ", 0, "C:\\E\\", nullptr), 0);
+  console_->keys.push_back({27});
+  EXPECT_EQ(process_archive("A:\\TWO.ARJ", 0, "C:\\E\\", nullptr), -1);
+  EXPECT_TRUE(file_exists(c("E/ONE.DAT")));
+}
+
+TEST_F(ArchiveDriverTest, EscSeenByTheSpinnerRemovesThePartialFile) {
+  std::vector<uint8_t> big(300000);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 31 + (i >> 9));
+  std::vector<ArjMember> members = {stored_member("SMALL.DAT", {'s'}), stored_member("BIG.DAT", big)};
+  write_file(a("BIG.ARJ"), build_arj(members));
+  init_video();
+  g_screen_ready = 1;
+  console_->tick_step = 5;  // every look at the clock turns the spinner
+  // The Esc arrives after the first member is done, while the big one is copied.
+  console_->keys.push_back({27, 12});
+  EXPECT_EQ(process_archive("A:\\BIG.ARJ", 0, "C:\\E\\", nullptr), -2);
+  EXPECT_TRUE(file_exists(c("E/SMALL.DAT")));
+  EXPECT_FALSE(file_exists(c("E/BIG.DAT")));
+  // The archive is closed: a second call opens it again.
+  console_->keys.clear();
+  EXPECT_EQ(process_archive("A:\\BIG.ARJ", 0, "C:\\E\\", nullptr), 0);
+  EXPECT_EQ(read_file(c("E/BIG.DAT")), big);
+}
+
+TEST_F(ArchiveDriverTest, CorruptDataShowsCrcErrorAndKeepsTheFile) {
+  std::vector<ArjMember> members = {stored_member("A.DAT", {'a', 'b'}), stored_member("B.DAT", {'c'})};
+  members[0].crc ^= 1;
+  write_file(a("CRC.ARJ"), build_arj(members));
+  EXPECT_EQ(process_archive("A:\\CRC.ARJ", 0, "C:\\X\\", nullptr), 0);
+  EXPECT_NE(console_->output.find("CRC error!"), std::string::npos);
+  EXPECT_TRUE(file_exists(c("X/A.DAT")));
+  EXPECT_TRUE(file_exists(c("X/B.DAT")));
+}
+
+TEST_F(ArchiveDriverTest, BadMemberHeaderDeletesTheMemberBeforeIt) {
+  std::vector<ArjMember> members = {stored_member("A.DAT", {'a'}), stored_member("B.DAT", {'b'})};
+  std::vector<uint8_t> bytes = build_arj(members);
+  // Break the second member header's CRC.
+  ArjMember main;
+  main.name = "TEST.ARJ";
+  main.file_type = 2;
+  std::vector<uint8_t> main_header = build_header(main, "");
+  size_t second = main_header.size() + build_header(members[0], "").size() + 1;
+  bytes[second + 10] ^= 0xFF;
+  write_file(a("BAD.ARJ"), bytes);
+  EXPECT_EQ(process_archive("A:\\BAD.ARJ", 0, "C:\\X\\", nullptr), -2);
+  EXPECT_FALSE(file_exists(c("X/A.DAT")));
+}
+
+TEST_F(ArchiveDriverTest, CommentModeDeliversTheMainHeaderComment) {
+  copy_reference({"comment.arj", "m1.arj"});
+  char comment[kCommentSize];
+  EXPECT_EQ(process_archive("A:\\COMMENT.ARJ", 0, "C:\\", comment), 0);
+  EXPECT_STREQ(comment, "#TITLE Demo\n#DIR DEMO\n#DESC A demo archive\n");
+  EXPECT_EQ(process_archive("A:\\M1.ARJ", 0, "C:\\", comment), 0);
+  EXPECT_STREQ(comment, "");
+  write_file(a("NOTARJ.ARJ"), std::string(3000, 'x'));
+  EXPECT_EQ(process_archive("A:\\NOTARJ.ARJ", 0, "C:\\", comment), -1);
+  EXPECT_STREQ(comment, "");
+}
+
+TEST_F(ArchiveDriverTest, LongCommentsAreCutAt2047AndForeignHostsLoseBit7) {
+  std::string text(3000, 'c');
+  text[0] = static_cast<char>(0xC1);
+  std::vector<uint8_t> bytes = build_arj({stored_member("A", {'a'})}, text.substr(0, 2400));
+  write_file(a("LONG.ARJ"), bytes);
+  char comment[kCommentSize];
+  ASSERT_EQ(process_archive("A:\\LONG.ARJ", 0, "C:\\", comment), 0);
+  EXPECT_EQ(std::strlen(comment), 2047u);
+  EXPECT_EQ(static_cast<uint8_t>(comment[0]), 0xC1);  // MS-DOS host: unchanged
+}
+
+TEST_F(ArchiveDriverTest, MemoryModeExtractsOnlyTheFirstMember) {
+  std::vector<uint8_t> first = {'h', 'e', 'l', 'l', 'o'};
+  write_file(a("MEM.ARJ"), build_arj({stored_member("FIRST", first), stored_member("SECOND", {'x'})}));
+  ASSERT_EQ(process_archive("A:\\MEM.ARJ", 0, nullptr, nullptr), 0);
+  ASSERT_NE(g_memory_block, nullptr);
+  EXPECT_EQ(std::memcmp(g_memory_block, "hello", 6), 0);  // with its NUL
+}
+
+TEST_F(ArchiveDriverTest, MemoryModeRefusesMembersTooLargeForTheBlock) {
+  std::vector<uint8_t> small = {'o', 'k'};
+  write_file(a("MEM.ARJ"), build_arj({stored_member("FIRST", small)}));
+  ASSERT_EQ(process_archive("A:\\MEM.ARJ", 0, nullptr, nullptr), 0);
+  uint8_t* before = g_memory_block;
+  write_file(a("HUGE.ARJ"), build_arj({stored_member("FIRST", std::vector<uint8_t>(65535, 'h'))}));
+  EXPECT_EQ(process_archive("A:\\HUGE.ARJ", 0, nullptr, nullptr), 0);
+  EXPECT_EQ(g_memory_block, before);
+  EXPECT_STREQ(reinterpret_cast<char*>(g_memory_block), "ok");
+}
+
+TEST_F(ArchiveDriverTest, ArchiveInsideAnotherFileIsFoundFromItsOffset) {
+  std::vector<uint8_t> bytes(1000, 0x60);  // a field of false starts
+  std::vector<uint8_t> arj = build_arj({stored_member("IN.DAT", {'i', 'n'})});
+  bytes.insert(bytes.end(), arj.begin(), arj.end());
+  write_file(a("SETUP.EXE"), bytes);
+  ASSERT_EQ(process_archive("A:\\SETUP.EXE", 1000, "C:\\P\\", nullptr), 0);
+  EXPECT_EQ(read_file(c("P/IN.DAT")).size(), 2u);
+}
+
+TEST_F(ArchiveDriverTest, VolumeNamesFollowTheDot) {
+  // A volume flag on an archive whose path has no dot ends after the first volume.
+  write_file(a("NODOT"), build_arj({stored_member("N.DAT", {'n'})}, "", 0x04));
+  EXPECT_EQ(process_archive("A:\\NODOT", 0, "C:\\N\\", nullptr), 0);
+  EXPECT_TRUE(file_exists(c("N/N.DAT")));
+}
+
+}  // namespace
+}  // namespace kel
