@@ -33,6 +33,19 @@ void delete_unfinished(const ArchiveEntry& entry, bool opened) {
 
 }  // namespace
 
+bool next_volume_path(char* archive_path, int finished_volume) {
+  char* dot = std::strrchr(archive_path, '.');
+  if (dot == nullptr) return false;
+  if (static_cast<size_t>(dot - archive_path) + 4 >= kPathSize) return false;
+  char digits[3];
+  volume_digits(finished_volume, digits);
+  dot[1] = 'A';
+  dot[2] = digits[0];
+  dot[3] = digits[1];
+  dot[4] = '\0';
+  return true;
+}
+
 bool make_member_name_safe(char* name) {
   char* p = name;
   if (((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':') p += 2;
@@ -115,17 +128,7 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
       delete_unfinished(entry, opened);
       return r;
     }
-    r = 0;
-    if (!continues) return 0;
-    char* dot = std::strrchr(entry.archive_path, '.');
-    if (dot == nullptr) return 0;
-    if (static_cast<size_t>(dot - entry.archive_path) + 4 >= sizeof entry.archive_path) return 0;
-    char digits[3];
-    volume_digits(volume, digits);
-    dot[1] = 'A';
-    dot[2] = digits[0];
-    dot[3] = digits[1];
-    dot[4] = '\0';
+    if (!continues || !next_volume_path(entry.archive_path, volume)) return 0;
     ++volume;
     start = 0;
   }

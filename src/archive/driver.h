@@ -10,6 +10,10 @@ namespace kel {
 // memory mode: no target. Returns 0, -1 or -2.
 int process_archive(const char* archive_path, int32_t start, const char* target, char* comment);
 
+// Rewrites an archive path (80-byte buffer) to the volume after finished_volume:
+// the text behind the last '.' becomes A01, A02, ... False without a '.'.
+bool next_volume_path(char* archive_path, int finished_volume);
+
 // Makes a stored member name safe to place below a target directory: drops a
 // drive prefix and leading backslashes. False when it cannot be placed there
 // (a ".." component, or nothing left).

@@ -138,6 +138,16 @@ int stamp_exe_locator(int handle, const char* path) {
   return result;
 }
 
+void extract_data() {
+  g_running_crc = 0xFFFFFFFFu;
+  auto size = static_cast<int32_t>(g_member.original_size);
+  switch (g_member.method) {
+    case 0: copy_stored(); break;
+    case 4: decode_method4(size); break;
+    default: decode_huffman(size); break;
+  }
+}
+
 int extract_file(ArchiveEntry* entry) {
   g_output.output_pointer = nullptr;
   g_output.output_limit = 0;
@@ -176,13 +186,7 @@ int extract_file(ArchiveEntry* entry) {
   }
 
   if (g_member.host_os != 0 && g_member.file_type == 0) show_message(19);
-  g_running_crc = 0xFFFFFFFFu;
-  auto size = static_cast<int32_t>(g_member.original_size);
-  switch (g_member.method) {
-    case 0: copy_stored(); break;
-    case 4: decode_method4(size); break;
-    default: decode_huffman(size); break;
-  }
+  extract_data();
 
   if (entry != nullptr) {
     if (g_member.extended_file_position == 0) stamp_exe_locator(g_output.output_handle, entry->path);

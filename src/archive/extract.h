@@ -17,6 +17,8 @@ extern int g_crc_errors;
 constexpr uint32_t kLargestMemoryMember = 65534;
 
 int extract_file(ArchiveEntry* entry);
+// Copies or decodes the member's data to the output set up, with the running CRC.
+void extract_data();
 int check_member(const char* name);
 void skip_member();
 void copy_stored();

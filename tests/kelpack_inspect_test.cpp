@@ -1,0 +1,90 @@
+// kelpack list, test and extract against Debian's arj and 7-Zip on the same archives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "archive_support.h"
+#include "test_support.h"
+
+namespace kel {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kKelpack = std::string(KEL_BINARY_DIR) + "/kelpack";
+
+bool have(const char* tool) { return run_command(std::string("command -v ") + tool + " >/dev/null 2>&1") == 0; }
+
+// Every file below root, by upper-cased relative path.
+std::map<std::string, std::vector<uint8_t>> tree_of(const std::string& root) {
+  std::map<std::string, std::vector<uint8_t>> out;
+  for (auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file()) continue;
+    std::string rel = fs::relative(e.path(), root).string();
+    std::transform(rel.begin(), rel.end(), rel.begin(), [](unsigned char ch) { return std::toupper(ch); });
+    out[rel] = read_file(e.path().string());
+  }
+  return out;
+}
+
+TEST(KelpackInspect, ExtractWritesWhatArjWrites) {
+  if (!have("arj")) GTEST_SKIP() << "arj is not installed";
+  TempDirs dirs;
+  for (const char* name : {"m0.arj", "m1.arj", "m2.arj", "m3.arj", "m4.arj", "dos.arj", "vol.arj", "stored.arj"}) {
+    std::string archive = reference_archives() + "/" + name;
+    std::string ours = dirs.make(std::string("kel-") + name), theirs = dirs.make(std::string("arj-") + name);
+    EXPECT_EQ(run_command(kKelpack + " extract " + archive + " " + ours + " >/dev/null"), 0) << name;
+    EXPECT_EQ(run_command("cd " + theirs + " && arj x -y -v " + archive + " >/dev/null"), 0) << name;
+    EXPECT_EQ(tree_of(ours), tree_of(theirs)) << name;
+    EXPECT_EQ(tree_of(ours).size(), 4u) << name;
+  }
+}
+
+TEST(KelpackInspect, TestAgreesWithSevenZipOnDamage) {
+  if (!have("7zz")) GTEST_SKIP() << "7zz is not installed";
+  TempDirs dirs;
+  std::string sound = reference_archives() + "/m1.arj";
+  EXPECT_EQ(run_command(kKelpack + " test " + sound + " >/dev/null"), 0);
+  EXPECT_EQ(run_command("7zz t " + sound + " >/dev/null 2>&1"), 0);
+  std::vector<uint8_t> original = read_file(sound);
+  for (size_t at : {original.size() / 3, original.size() / 2, original.size() * 2 / 3, original.size() - 200}) {
+    std::vector<uint8_t> bytes = original;
+    bytes[at] ^= 0x5A;
+    std::string damaged = dirs.path("damaged.arj");
+    write_file(damaged, bytes);
+    std::string out = run_output(kKelpack + " test " + damaged);
+    int ours = run_command(kKelpack + " test " + damaged + " >/dev/null");
+    int theirs = run_command("7zz t " + damaged + " >/dev/null 2>&1");
+    EXPECT_EQ(ours, 1) << at;
+    EXPECT_NE(theirs, 0) << at;
+    EXPECT_TRUE(out.find("CRC error!") != std::string::npos || out.find("Bad Huffman-Code") != std::string::npos ||
+                out.find("damaged") != std::string::npos)
+        << at << "\n" << out;
+  }
+}
+
+TEST(KelpackInspect, ListShowsMembersAndTheComment) {
+  std::string out = run_output(kKelpack + " list " + reference_archives() + "/comment.arj");
+  EXPECT_NE(out.find("| #TITLE Demo"), std::string::npos) << out;
+  EXPECT_NE(out.find("sub\\deep\\x.txt"), std::string::npos) << out;
+  out = run_output(kKelpack + " list " + reference_archives() + "/vol.arj");
+  EXPECT_NE(out.find("(continues on the next volume)"), std::string::npos) << out;
+  EXPECT_NE(out.find("(continued)"), std::string::npos) << out;
+}
+
+TEST(KelpackInspect, UsageErrorsAndHelp) {
+  int status = 0;
+  EXPECT_NE(run_output(kKelpack + " --help", &status).find("Usage: kelpack"), std::string::npos);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(run_output(kKelpack + " --version", &status).find("kelpack (kel)"), std::string::npos);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(run_command(kKelpack + " frobnicate 2>/dev/null"), 2);
+  EXPECT_EQ(run_command(kKelpack + " test 2>/dev/null"), 2);
+  EXPECT_EQ(run_command(kKelpack + " test /nonexistent/x.arj >/dev/null 2>&1"), 1);
+}
+
+}  // namespace
+}  // namespace kel

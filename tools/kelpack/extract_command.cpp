@@ -1,0 +1,42 @@
+#include "extract_command.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "archive/driver.h"
+#include "archive/extract.h"
+#include "platform/drives.h"
+#include "session.h"
+#include "shell/recovery.h"
+
+namespace kel::pack {
+
+int extract_command(const std::string& file, const std::string& directory) {
+  start_session();
+  std::error_code ec;
+  std::filesystem::create_directories(directory, ec);
+  if (!std::filesystem::is_directory(directory)) {
+    std::fprintf(stderr, "kelpack: %s: cannot make the folder\n", directory.c_str());
+    return kExitUsage;
+  }
+  platform::drives_map('C', directory);
+  std::string dos = map_host_file('A', file);
+  if (dos.empty()) {
+    std::fprintf(stderr, "kelpack: %s: path too long for the installer (79 characters)\n", file.c_str());
+    return kExitUsage;
+  }
+  int result;
+  try {
+    result = process_archive(dos.c_str(), 0, "C:\\", nullptr);
+  } catch (const ErrorPointReturn&) {
+    result = -1;
+  }
+  std::fflush(stdout);
+  if (result != 0) {
+    std::fprintf(stderr, "kelpack: %s: extraction failed\n", file.c_str());
+    return kExitDamage;
+  }
+  return g_crc_errors == 0 ? kExitOk : kExitDamage;
+}
+
+}  // namespace kel::pack

@@ -1,0 +1,210 @@
+#include "inspect.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "archive/crc.h"
+#include "archive/driver.h"
+#include "archive/extract.h"
+#include "archive/headers.h"
+#include "archive/input.h"
+#include "archive/output.h"
+#include "platform/files.h"
+#include "session.h"
+#include "shell/payload.h"
+#include "shell/recovery.h"
+
+namespace kel::pack {
+namespace {
+
+struct ArchiveCloser {
+  ~ArchiveCloser() { archive_close(); }
+};
+
+struct Part {
+  std::string name;
+  uint32_t offset;
+  uint32_t size;
+};
+
+// The payload records of an installer image, or nothing when the file is no image.
+bool payload_of(const std::string& dos_path, std::vector<Part>& parts, std::string& code) {
+  int handle = platform::dos_open(dos_path.c_str(), platform::OpenAccess::read);
+  if (handle < 0) return false;
+  PayloadLocator locator;
+  bool image = read_payload_locator(handle, locator);
+  if (image && platform::dos_seek(handle, locator.directory_offset, platform::SeekOrigin::start) >= 0) {
+    code = locator.code;
+    PayloadRecord record;
+    for (uint16_t i = 0; i < locator.entry_count && read_payload_record(handle, record); ++i)
+      parts.push_back({record.name, record.offset, record.size});
+  }
+  platform::dos_close(handle);
+  return image;
+}
+
+const char* method_name(int method) {
+  static const char* const names[] = {"stored", "1", "2", "3", "4"};
+  return method >= 0 && method <= 4 ? names[method] : "?";
+}
+
+// Lists one archive (all its volumes); returns false when it cannot be read.
+bool list_archive(const std::string& dos_path, int32_t start) {
+  char path[kPathSize];
+  std::strcpy(path, dos_path.c_str());
+  int volume = 1;
+  uint32_t total_original = 0, total_packed = 0, members = 0;
+  for (;;) {
+    if (archive_open(path) != 0) {
+      std::fprintf(stderr, "kelpack: cannot open %s\n", path);
+      return false;
+    }
+    ArchiveCloser closer;
+    int32_t pos = find_header(start);
+    ArchiveEntry entry;
+    char comment[kCommentSize];
+    if (pos < 0 || archive_seek(pos, Origin::start) != 0 || read_header(entry, comment) != 0) {
+      std::fprintf(stderr, "kelpack: %s holds no ARJ archive\n", path);
+      return false;
+    }
+    std::printf("Archive %s%s\n", path, entry.continues ? " (continues on the next volume)" : "");
+    if (volume == 1 && comment[0] != '\0') {
+      std::printf("Comment (install script):\n");
+      for (const char* line = comment; *line;) {
+        const char* end = std::strchr(line, '\n');
+        size_t n = end ? static_cast<size_t>(end - line) : std::strlen(line);
+        std::printf("  | %.*s\n", static_cast<int>(n), line);
+        line += n + (end ? 1 : 0);
+      }
+    }
+    std::printf("  %-6s %10s %10s %8s  %-4s %s\n", "method", "original", "packed", "crc-32", "type", "name");
+    int r;
+    while ((r = read_header(entry, nullptr)) == 0) {
+      std::printf("  %-6s %10u %10u %08x  %-4s %s%s%s\n", method_name(g_member.method), g_member.original_size,
+                  g_member.compressed_size, g_member.file_crc, g_member.file_type == 1 ? "text" : "bin", entry.path,
+                  (g_member.flags & kFlagGarbled) ? " (garbled)" : "",
+                  g_member.extended_file_position ? " (continued)" : "");
+      total_original += g_member.original_size;
+      total_packed += g_member.compressed_size;
+      ++members;
+      skip_member();
+    }
+    uint16_t continues = entry.continues;
+    archive_close();
+    if (r < 0) {
+      std::fprintf(stderr, "kelpack: %s: damaged header\n", path);
+      return false;
+    }
+    if (!continues || !next_volume_path(path, volume)) break;
+    ++volume;
+    start = 0;
+  }
+  std::printf("  %u members, %u bytes, %u packed\n", members, total_original, total_packed);
+  return true;
+}
+
+// Decodes every member of one archive (all its volumes); returns the number of faults.
+int test_archive(const std::string& dos_path, int32_t start) {
+  char path[kPathSize];
+  std::strcpy(path, dos_path.c_str());
+  int volume = 1, faults = 0, sound = 0;
+  for (;;) {
+    if (archive_open(path) != 0) {
+      std::printf("%s: cannot be opened\n", path);
+      return faults + 1;
+    }
+    ArchiveCloser closer;
+    ArchiveEntry entry;
+    int32_t pos = -1;
+    uint16_t continues = 0;
+    try {
+      pos = find_header(start);
+      if (pos < 0 || archive_seek(pos, Origin::start) != 0 || read_header(entry, nullptr) != 0) {
+        std::printf("%s: no ARJ archive\n", path);
+        return faults + 1;
+      }
+      continues = entry.continues;
+      int r;
+      while ((r = read_header(entry, nullptr)) == 0) {
+        if (check_member(nullptr) != 0) {
+          std::printf("%s: %s cannot be tested (garbled, or an unknown method, version or type)\n", path,
+                      entry.path);
+          ++faults;
+          continue;
+        }
+        g_output = OutputState{};
+        g_output.discard = true;
+        extract_data();
+        if (crc_matches(g_member.file_crc)) {
+          ++sound;
+        } else {
+          std::printf("%s: %s: %s", path, entry.path, message(106).c_str());
+          ++faults;
+        }
+      }
+      if (r < 0) {
+        std::printf("%s: damaged header behind %s\n", path, entry.path);
+        ++faults;
+      }
+    } catch (const ErrorPointReturn&) {
+      // The message itself has been printed by the layer that raised it.
+      std::printf("\n%s: %s is damaged\n", path, entry.path);
+      return faults + 1;
+    }
+    g_output = OutputState{};
+    archive_close();
+    if (!continues || !next_volume_path(path, volume)) break;
+    ++volume;
+    start = 0;
+  }
+  std::printf("%s: %d members sound, %d faults\n", dos_path.c_str(), sound, faults);
+  return faults;
+}
+
+}  // namespace
+
+int list_command(const std::string& file) {
+  start_session();
+  std::string dos = map_host_file('A', file);
+  if (dos.empty()) {
+    std::fprintf(stderr, "kelpack: %s: path too long for the installer (79 characters)\n", file.c_str());
+    return kExitUsage;
+  }
+  std::vector<Part> parts;
+  std::string code;
+  if (!payload_of(dos, parts, code)) return list_archive(dos, 0) ? kExitOk : kExitDamage;
+  std::printf("Installer image %s, distribution code \"%s\", %zu payload entries\n", file.c_str(), code.c_str(),
+              parts.size());
+  for (const Part& p : parts)
+    std::printf("  %-12s offset %10u size %10u%s\n", p.name.c_str(), p.offset, p.size,
+                p.name == "RESOURCE.ARJ" ? "  (message catalog)" : "");
+  bool ok = true;
+  for (const Part& p : parts) {
+    std::printf("\n%s:\n", p.name.c_str());
+    ok = list_archive(dos, static_cast<int32_t>(p.offset)) && ok;
+  }
+  return ok ? kExitOk : kExitDamage;
+}
+
+int test_command(const std::string& file) {
+  start_session();
+  std::string dos = map_host_file('A', file);
+  if (dos.empty()) {
+    std::fprintf(stderr, "kelpack: %s: path too long for the installer (79 characters)\n", file.c_str());
+    return kExitUsage;
+  }
+  std::vector<Part> parts;
+  std::string code;
+  int faults = 0;
+  if (!payload_of(dos, parts, code)) {
+    faults = test_archive(dos, 0);
+  } else {
+    for (const Part& p : parts) faults += test_archive(dos, static_cast<int32_t>(p.offset));
+  }
+  std::fflush(stdout);
+  return faults == 0 ? kExitOk : kExitDamage;
+}
+
+}  // namespace kel::pack
