@@ -173,6 +173,11 @@ std::optional<ResolvedPath> resolve_dos_path(const char* dos_path) {
   if (!drive_is_mapped(drive)) return std::nullopt;
   const Drive& d = g_drives[drive];
 
+  // DOS refuses control characters and wildcards in names.
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 32 || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|')
+      return std::nullopt;
+
   std::vector<std::string> parts;
   if (text.empty() || (text[0] != '\\' && text[0] != '/')) push_components(parts, d.current_dir);
   push_components(parts, text);

@@ -1,10 +1,13 @@
 // kelpack: builds, lists, tests and extracts ARJ archives and installer images.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "create_command.h"
 #include "extract_command.h"
+#include "image_command.h"
 #include "inspect.h"
 #include "session.h"
 
@@ -18,6 +21,13 @@ void usage(FILE* out) {
                "Build, inspect and check ARJ archives and kel installer images.\n"
                "\n"
                "Commands:\n"
+               "  create [--method N] [--script FILE] [--text GLOB]... [--volume-size BYTES] ARCHIVE DIR\n"
+               "                     pack DIR's tree into an ARJ archive (methods 0 to 4, default 1);\n"
+               "                     the install script becomes the archive comment; files matching\n"
+               "                     a --text GLOB are text (installed with CR LF line ends);\n"
+               "                     --volume-size splits into ARCHIVE, .A01, .A02, ...\n"
+               "  image --output FILE [--code XY] [--catalog FILE] ARCHIVE...\n"
+               "                     make an installer image of up to 10 program archives\n"
                "  list FILE          list an archive's members and comment, or an image's payload\n"
                "  test FILE          decode every member and check its CRC-32\n"
                "                     (exit 0 when all is sound, 1 on any damage)\n"
@@ -27,6 +37,69 @@ void usage(FILE* out) {
                "  --version          show the version and exit\n"
                "\n"
                "Exit status: 0 success, 1 damage or failure, 2 usage error.\n");
+}
+
+// Takes the value of an option given as "--name VALUE" or "--name=VALUE".
+bool option_value(const std::vector<std::string>& args, size_t& i, const std::string& name, std::string& value) {
+  const std::string& a = args[i];
+  if (a == name && i + 1 < args.size()) {
+    value = args[++i];
+    return true;
+  }
+  if (a.rfind(name + "=", 0) == 0) {
+    value = a.substr(name.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+int bad_usage(const char* command) {
+  std::fprintf(stderr, "kelpack %s: bad command line; see 'kelpack --help'\n", command);
+  return kel::pack::kExitUsage;
+}
+
+int create_main(const std::vector<std::string>& args) {
+  kel::pack::CreateOptions o;
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string v;
+    if (option_value(args, i, "--method", v)) {
+      if (v.size() != 1 || v[0] < '0' || v[0] > '4') {
+        std::fprintf(stderr, "kelpack create: --method %s: methods are 0 to 4\n", v.c_str());
+        return kel::pack::kExitUsage;
+      }
+      o.method = v[0] - '0';
+    } else if (option_value(args, i, "--script", v)) {
+      o.script = v;
+    } else if (option_value(args, i, "--text", v)) {
+      o.text_globs.push_back(v);
+    } else if (option_value(args, i, "--volume-size", v)) {
+      char* end = nullptr;
+      o.volume_size = std::strtoull(v.c_str(), &end, 10);
+      if (v.empty() || *end != '\0') return bad_usage("create");
+    } else if (args[i].rfind("--", 0) == 0) {
+      return bad_usage("create");
+    } else {
+      rest.push_back(args[i]);
+    }
+  }
+  if (rest.size() != 2) return bad_usage("create");
+  o.archive = rest[0];
+  o.directory = rest[1];
+  return kel::pack::create_command(o);
+}
+
+int image_main(const std::vector<std::string>& args) {
+  kel::pack::ImageOptions o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string v;
+    if (option_value(args, i, "--output", v)) o.output = v;
+    else if (option_value(args, i, "--code", v)) o.code = v;
+    else if (option_value(args, i, "--catalog", v)) o.catalog = v;
+    else if (args[i].rfind("--", 0) == 0) return bad_usage("image");
+    else o.archives.push_back(args[i]);
+  }
+  return kel::pack::image_command(o);
 }
 
 }  // namespace
@@ -53,6 +126,8 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  if (command == "create") return create_main(operands);
+  if (command == "image") return image_main(operands);
   if (command == "list" && operands.size() == 1) return kel::pack::list_command(operands[0]);
   if (command == "test" && operands.size() == 1) return kel::pack::test_command(operands[0]);
   if (command == "extract" && operands.size() == 2) return kel::pack::extract_command(operands[0], operands[1]);

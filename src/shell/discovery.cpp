@@ -1,0 +1,77 @@
+#include "shell/discovery.h"
+
+#include <cstring>
+
+#include "archive/driver.h"
+#include "archive/extract.h"
+#include "archive/headers.h"
+#include "console/windows.h"
+#include "fs/compose_path.h"
+#include "platform/files.h"
+#include "resources/install_script.h"
+#include "shell/program_table.h"
+#include "shell/recovery.h"
+
+namespace kel {
+namespace {
+
+char g_comment[kCommentSize];
+
+}  // namespace
+
+void discover_archives() {
+  char pattern[kPathSize];
+  format_message(pattern, sizeof pattern, "%s%s", {g_shell.source_directory, "*.ARJ"});
+  show_message(16);
+  for (int i = 0; i < g_shell.program_count; ++i) {
+    ProgramEntry& entry = g_shell.programs[i];
+    if (process_archive(entry.archive_path, static_cast<int32_t>(entry.archive_offset), g_shell.program_directory,
+                        g_comment) == 0)
+      parse_install_script(entry, g_comment);
+  }
+  platform::FindRecord found;
+  for (int ok = platform::dos_find_first(pattern, 0, found); ok == 0 && g_shell.program_count < kMaxPrograms;
+       ok = platform::dos_find_next(found)) {
+    char path[kPathSize];
+    copy_cut(path, sizeof path, found.name);
+    compose_path(g_shell.source_directory, path, ".ARJ", 0);
+    g_comment[0] = '\0';
+    if (process_archive(path, 0, g_shell.program_directory, g_comment) != 0 || g_comment[0] != '#') continue;
+    ProgramEntry& entry = g_shell.programs[g_shell.program_count];
+    copy_cut(entry.name, sizeof entry.name, found.name);
+    auto* stored = static_cast<char*>(checked_alloc(static_cast<uint16_t>(std::strlen(path) + 1)));
+    std::strcpy(stored, path);
+    entry.archive_path = stored;
+    parse_install_script(entry, g_comment);
+    ++g_shell.program_count;
+  }
+  if (g_shell.program_count == 0) fatal_message(15, {pattern});
+}
+
+void install_named_archives() {
+  for (int i = 0; i < g_shell.named_count; ++i) {
+    ProgramEntry& slot = g_shell.programs[g_shell.program_count + i];
+    char path[kPathSize];
+    copy_cut(path, sizeof path, slot.name);
+    compose_path(g_shell.source_directory, path, ".ARJ", 0);
+    const char* archive = path;
+    int32_t start = 0;
+    for (int p = 0; p < g_shell.program_count; ++p) {
+      if (std::strcmp(g_shell.programs[p].name, slot.name) == 0) {
+        archive = g_shell.installer_path;
+        start = static_cast<int32_t>(g_shell.programs[p].archive_offset);
+        break;
+      }
+    }
+    if (process_archive(archive, start, g_shell.program_directory, g_comment) != 0 ||
+        parse_install_script(slot, g_comment) != 0) {
+      show_message(14, {archive});
+      continue;
+    }
+    char target[kPathSize];
+    format_message(target, sizeof target, "%s%s\\", {g_shell.program_directory, slot.dir});
+    process_archive(archive, start, target, nullptr);
+  }
+}
+
+}  // namespace kel

@@ -1,0 +1,12 @@
+// The installer from its entry to its exit status.
+#pragma once
+
+namespace kel {
+
+// argv[0] is the installer path in its DOS form. Returns the exit status.
+int installer_main(int argc, const char* const* argv);
+
+// Clears the shell's state (tests).
+void shell_reset();
+
+}  // namespace kel

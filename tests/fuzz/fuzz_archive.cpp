@@ -1,0 +1,55 @@
+// Archives of any bytes through the header search, the header reader and both
+// decoders (the member data decoded to nowhere): never a read or write outside
+// an array, never a hang.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "archive/crc.h"
+#include "archive/extract.h"
+#include "archive/headers.h"
+#include "archive/input.h"
+#include "archive/output.h"
+#include "platform/drives.h"
+#include "shell/recovery.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static std::string dir = [] {
+    char tmpl[] = "/tmp/kel-fuzz-XXXXXX";
+    std::string d = ::mkdtemp(tmpl);
+    kel::platform::drives_reset();
+    kel::platform::drives_map('A', d);
+    kel::make_crc_table();
+    return d;
+  }();
+  std::string file = dir + "/IN.ARJ";
+  FILE* f = std::fopen(file.c_str(), "wb");
+  if (f == nullptr) return 0;
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+
+  using namespace kel;
+  if (archive_open("A:\\IN.ARJ") != 0) return 0;
+  try {
+    int32_t pos = find_header(0);
+    ArchiveEntry entry;
+    char comment[kCommentSize];
+    if (pos >= 0 && archive_seek(pos, Origin::start) == 0 && read_header(entry, comment) == 0) {
+      for (int members = 0; members < 8 && read_header(entry, nullptr) == 0; ++members) {
+        if (check_member(nullptr) != 0) continue;
+        // Keep each member small so that a run stays quick.
+        if (g_member.original_size > 1u << 20) g_member.original_size = 1u << 20;
+        g_output = OutputState{};
+        g_output.discard = true;
+        extract_data();
+      }
+    }
+  } catch (const ErrorPointReturn&) {
+  }
+  g_output = OutputState{};
+  archive_close();
+  return 0;
+}

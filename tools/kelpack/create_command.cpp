@@ -1,0 +1,277 @@
+#include "create_command.h"
+
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "arj_writer.h"
+#include "compressor.h"
+#include "session.h"
+
+namespace kel::pack {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kLargestComment = 2047;
+constexpr size_t kSmallestPart = 256;  // a volume with less room than this ends early
+
+struct SourceFile {
+  std::string host;
+  std::string name;  // relative, '/' separators
+  uint32_t dos_time;
+  uint16_t mode;
+  bool text;
+};
+
+bool valid_dos_component(const std::string& c) {
+  auto dot = c.find('.');
+  std::string base = c.substr(0, dot), ext = dot == std::string::npos ? "" : c.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string::npos) return false;
+  for (char ch : base + ext)
+    if (!(std::isalnum(static_cast<unsigned char>(ch)) || static_cast<unsigned char>(ch) >= 128 ||
+          std::strchr("!#$%&'()-@^_`{}~", ch)))
+      return false;
+  return true;
+}
+
+bool valid_dos_name(const std::string& name) {
+  size_t start = 0;
+  while (true) {
+    size_t slash = name.find('/', start);
+    if (!valid_dos_component(name.substr(start, slash == std::string::npos ? std::string::npos : slash - start)))
+      return false;
+    if (slash == std::string::npos) return true;
+    start = slash + 1;
+  }
+}
+
+bool matches_any(const std::vector<std::string>& globs, const std::string& name) {
+  std::string base = name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
+  for (const std::string& g : globs)
+    if (::fnmatch(g.c_str(), name.c_str(), 0) == 0 || ::fnmatch(g.c_str(), base.c_str(), FNM_CASEFOLD) == 0)
+      return true;
+  return false;
+}
+
+// Writes volumes: the archive, then .A01, .A02, ... as each one fills up.
+class VolumeWriter {
+ public:
+  VolumeWriter(std::string first_path, std::string name, std::string comment, uint64_t limit, uint32_t now)
+      : base_(std::move(first_path)), name_(std::move(name)), comment_(std::move(comment)), limit_(limit),
+        now_(now) {}
+
+  // Room left for one member header and its data in the current volume.
+  uint64_t room() const {
+    if (limit_ == 0) return UINT64_MAX;
+    uint64_t used = current_.size() + kEndOfArchive.size();
+    return used >= limit_ ? 0 : limit_ - used;
+  }
+  bool fresh() const { return members_in_volume_ == 0; }
+  void add(const MemberRecord& record, const std::vector<uint8_t>& packed) {
+    if (current_.empty()) start_volume();
+    std::vector<uint8_t> h = member_header(record);
+    current_.insert(current_.end(), h.begin(), h.end());
+    current_.insert(current_.end(), packed.begin(), packed.end());
+    ++members_in_volume_;
+  }
+  bool next_volume() { return finish(true) && (start_volume(), true); }
+  bool finish(bool continues = false) {
+    if (current_.empty()) start_volume();
+    if (continues) current_[2 + 2 + 4] |= kFlagVolume;  // the main header's flags byte
+    if (continues) {
+      // The main header's CRC must follow the changed flags.
+      uint16_t size = static_cast<uint16_t>(current_[2] | (current_[3] << 8));
+      uint32_t crc = crc32(current_.data() + 4, size);
+      for (int i = 0; i < 4; ++i) current_[4 + size + i] = static_cast<uint8_t>(crc >> (8 * i));
+    }
+    current_.insert(current_.end(), kEndOfArchive.begin(), kEndOfArchive.end());
+    std::string path = volume_path();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(current_.data()), static_cast<std::streamsize>(current_.size()));
+    if (!out.flush()) {
+      std::fprintf(stderr, "kelpack create: %s: cannot write\n", path.c_str());
+      return false;
+    }
+    current_.clear();
+    members_in_volume_ = 0;
+    ++volume_;
+    return true;
+  }
+
+ private:
+  void start_volume() { current_ = main_header(name_, comment_, 0, now_); }
+  std::string volume_path() const {
+    if (volume_ == 0) return base_;
+    std::string p = base_;
+    auto dot = p.find_last_of('.');
+    auto slash = p.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) p += ".";
+    else p.erase(dot + 1);
+    char ext[8];
+    std::snprintf(ext, sizeof ext, "A%02d", volume_ % 100);
+    return p + ext;
+  }
+
+  std::string base_, name_, comment_;
+  uint64_t limit_;
+  uint32_t now_;
+  std::vector<uint8_t> current_;
+  int volume_ = 0;
+  int members_in_volume_ = 0;
+};
+
+// Packs one stretch of a file: compressed when that shrinks it, else stored.
+MemberRecord pack_part(const SourceFile& f, const uint8_t* data, size_t n, int method, std::vector<uint8_t>& packed) {
+  MemberRecord r;
+  r.name = f.name;
+  r.file_type = f.text ? 1 : 0;
+  r.flags = f.name.find('/') != std::string::npos ? kFlagPathTranslated : 0;
+  r.dos_time = f.dos_time;
+  r.file_mode = f.mode;
+  r.original_size = static_cast<uint32_t>(n);
+  r.crc = crc32(data, n);
+  packed.clear();
+  if (method != 0 && n > 0) packed = compress(data, n, method);
+  if (!packed.empty() && packed.size() < n) {
+    r.method = static_cast<uint8_t>(method);
+  } else {
+    packed.assign(data, data + n);
+    r.method = 0;
+  }
+  r.packed_size = static_cast<uint32_t>(packed.size());
+  return r;
+}
+
+}  // namespace
+
+int create_command(const CreateOptions& o) {
+  if (o.method < 0 || o.method > 4) {
+    std::fprintf(stderr, "kelpack create: method %d: methods are 0 to 4\n", o.method);
+    return kExitUsage;
+  }
+  if (!fs::is_directory(o.directory)) {
+    std::fprintf(stderr, "kelpack create: %s: no such folder\n", o.directory.c_str());
+    return kExitDamage;
+  }
+  if (o.volume_size != 0 && o.volume_size < 1024) {
+    std::fprintf(stderr, "kelpack create: --volume-size %llu: a volume holds at least 1024 bytes\n",
+                 static_cast<unsigned long long>(o.volume_size));
+    return kExitUsage;
+  }
+  std::string comment;
+  if (!o.script.empty()) {
+    std::ifstream in(o.script, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "kelpack create: %s: cannot read the install script\n", o.script.c_str());
+      return kExitDamage;
+    }
+    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (size_t i = 0; i < raw.size(); ++i)
+      if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) comment.push_back(raw[i]);
+    if (comment.size() > kLargestComment) {
+      std::fprintf(stderr, "kelpack create: %s: the install script has %zu bytes; the limit is %zu\n",
+                   o.script.c_str(), comment.size(), kLargestComment);
+      return kExitDamage;
+    }
+    if (comment.find('\0') != std::string::npos) {
+      std::fprintf(stderr, "kelpack create: %s: the install script holds a NUL byte\n", o.script.c_str());
+      return kExitDamage;
+    }
+  }
+
+  std::vector<SourceFile> files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(o.directory, ec); it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (ec) break;
+    if (!it->is_regular_file()) continue;
+    SourceFile f;
+    f.host = it->path().string();
+    f.name = fs::relative(it->path(), o.directory).generic_string();
+    struct stat st;
+    if (::stat(f.host.c_str(), &st) != 0) continue;
+    f.dos_time = dos_time_of(st.st_mtime);
+    f.mode = 0x20 | (::access(f.host.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0 ? 0x01 : 0x00);
+    f.text = matches_any(o.text_globs, f.name);
+    if (!valid_dos_name(f.name))
+      std::fprintf(stderr, "kelpack create: warning: %s is not a DOS 8.3 name\n", f.name.c_str());
+    files.push_back(f);
+  }
+  std::sort(files.begin(), files.end(), [](const SourceFile& a, const SourceFile& b) { return a.name < b.name; });
+
+  std::string archive_name = fs::path(o.archive).filename().string();
+  VolumeWriter writer(o.archive, archive_name, comment, o.volume_size,
+                      dos_time_of(static_cast<int64_t>(std::time(nullptr))));
+  std::vector<uint8_t> packed;
+  for (const SourceFile& f : files) {
+    std::ifstream in(f.host, std::ios::binary);
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+      std::fprintf(stderr, "kelpack create: %s: cannot read\n", f.host.c_str());
+      return kExitDamage;
+    }
+    if (data.size() > 0xFFFFFFFFu) {
+      std::fprintf(stderr, "kelpack create: %s: larger than 4 GiB\n", f.host.c_str());
+      return kExitDamage;
+    }
+    size_t done = 0;
+    size_t header_room = 64 + f.name.size();
+    for (;;) {
+      size_t n = data.size() - done;
+      MemberRecord r = pack_part(f, data.data() + done, n, o.method, packed);
+      uint64_t room = writer.room();
+      if (r.packed_size + header_room > room) {
+        // Split: the largest stretch whose packed form fits what is left.
+        if (room < header_room + kSmallestPart) {
+          if (!writer.fresh()) {
+            if (!writer.next_volume()) return kExitDamage;
+            continue;
+          }
+        }
+        uint64_t budget = room > header_room ? room - header_room : kSmallestPart;
+        size_t lo = 1, hi = n, best = 0;
+        std::vector<uint8_t> best_packed;
+        MemberRecord best_record;
+        while (lo <= hi) {
+          size_t mid = lo + (hi - lo) / 2;
+          MemberRecord t = pack_part(f, data.data() + done, mid, o.method, packed);
+          if (t.packed_size <= budget) {
+            best = mid;
+            best_record = t;
+            best_packed = packed;
+            lo = mid + 1;
+          } else {
+            hi = mid - 1;
+          }
+        }
+        if (best == 0) {
+          if (!writer.next_volume()) return kExitDamage;
+          continue;
+        }
+        r = best_record;
+        packed = best_packed;
+        n = best;
+        r.flags |= kFlagVolume;
+      }
+      if (done > 0) {
+        r.flags |= kFlagExtFile;
+        r.extended_position = static_cast<uint32_t>(done);
+      }
+      writer.add(r, packed);
+      done += n;
+      if (done >= data.size()) break;
+      if (!writer.next_volume()) return kExitDamage;
+    }
+  }
+  return writer.finish() ? kExitOk : kExitDamage;
+}
+
+}  // namespace kel::pack

@@ -1,0 +1,181 @@
+#include "image_command.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "arj_writer.h"
+#include "compressor.h"
+#include "resources/shipped_catalog.h"
+#include "session.h"
+
+namespace kel::pack {
+namespace {
+
+constexpr int kMaxPrograms = 10;
+constexpr uint16_t kLocatorFirst = 0x41FE;
+constexpr uint16_t kLocatorSecond = 0x7410;
+constexpr uint32_t kHeaderParagraphs = 3;  // 28-byte header, locator at 28, padded to 48
+
+void put16(std::vector<uint8_t>& v, size_t at, uint32_t x) {
+  v[at] = static_cast<uint8_t>(x);
+  v[at + 1] = static_cast<uint8_t>(x >> 8);
+}
+void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
+  put16(v, at, x & 0xFFFF);
+  put16(v, at + 2, x >> 16);
+}
+
+bool read_host_file(const std::string& path, std::vector<uint8_t>& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+bool fits_8_3(const std::string& name) {
+  auto dot = name.find('.');
+  std::string base = name.substr(0, dot), ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string::npos) return false;
+  for (char c : base + ext)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || std::strchr("!#$%&'()-@^_`{}~", c))) return false;
+  return true;
+}
+
+// A payload record: the layout of a DOS find result, then the file's bytes.
+void append_entry(std::vector<uint8_t>& image, const std::string& name, const std::vector<uint8_t>& bytes,
+                  uint32_t dos_time) {
+  std::vector<uint8_t> record(43, 0);
+  record[21] = 0x20;
+  put16(record, 22, dos_time & 0xFFFF);
+  put16(record, 24, dos_time >> 16);
+  put32(record, 26, static_cast<uint32_t>(bytes.size()));
+  std::memcpy(record.data() + 30, name.data(), name.size());
+  image.insert(image.end(), record.begin(), record.end());
+  image.insert(image.end(), bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+std::vector<uint8_t> mz_stub(const std::string& code, uint32_t* locator_offset) {
+  static const char kNote[] = "This is a kel installer image: run it with kelinst.\r\n$";
+  // push cs / pop ds / mov dx, note / mov ah, 9 / int 21h / mov ax, 4C01h / int 21h
+  std::vector<uint8_t> program = {0x0E, 0x1F, 0xBA, 0x0E, 0x00, 0xB4, 0x09, 0xCD, 0x21, 0xB8, 0x01, 0x4C, 0xCD, 0x21};
+  program.insert(program.end(), kNote, kNote + sizeof kNote - 1);
+  while (program.size() % 16 != 0) program.push_back(0);
+
+  uint32_t header_bytes = kHeaderParagraphs * 16;
+  uint32_t file_bytes = header_bytes + static_cast<uint32_t>(program.size());
+  std::vector<uint8_t> stub(header_bytes, 0);
+  stub[0] = 'M';
+  stub[1] = 'Z';
+  put16(stub, 2, file_bytes % 512);                  // bytes in the last page
+  put16(stub, 4, (file_bytes + 511) / 512);          // pages
+  put16(stub, 6, 0);                                 // relocation entries
+  put16(stub, 8, kHeaderParagraphs);                 // header paragraphs
+  put16(stub, 10, 0x0010);                           // minimum extra paragraphs (the stack)
+  put16(stub, 12, 0xFFFF);                           // maximum extra paragraphs
+  put16(stub, 14, static_cast<uint32_t>(program.size() / 16));  // SS: behind the program
+  put16(stub, 16, 0x0100);                           // SP
+  put16(stub, 18, 0);                                // checksum
+  put16(stub, 20, 0);                                // IP
+  put16(stub, 22, 0);                                // CS
+  put16(stub, 24, 28);                               // relocation table offset
+  put16(stub, 26, 0);                                // overlay number
+  // The PayloadLocator behind the empty relocation table.
+  put16(stub, 28, kLocatorFirst);
+  put16(stub, 30, kLocatorSecond);
+  stub[32] = 'K';
+  stub[33] = 'L';
+  stub[40] = code.size() > 0 ? static_cast<uint8_t>(code[0]) : 0;
+  stub[41] = code.size() > 1 ? static_cast<uint8_t>(code[1]) : 0;
+  *locator_offset = 28;
+  stub.insert(stub.end(), program.begin(), program.end());
+  return stub;
+}
+
+int image_command(const ImageOptions& o) {
+  if (o.archives.empty() || o.output.empty()) {
+    std::fprintf(stderr, "kelpack image: needs --output FILE and at least one archive\n");
+    return kExitUsage;
+  }
+  if (o.archives.size() > kMaxPrograms) {
+    std::fprintf(stderr, "kelpack image: %zu archives given; an image holds at most %d programs\n",
+                 o.archives.size(), kMaxPrograms);
+    return kExitDamage;
+  }
+  if (o.code.size() != 2) {
+    std::fprintf(stderr, "kelpack image: the distribution code must be two characters, not \"%s\"\n",
+                 o.code.c_str());
+    return kExitUsage;
+  }
+  std::vector<uint8_t> catalog;
+  std::string catalog_name = "INST_ENG.RSC";
+  if (o.catalog.empty()) {
+    catalog.assign(kShippedCatalog, kShippedCatalog + kShippedCatalogSize);
+  } else {
+    if (!read_host_file(o.catalog, catalog)) {
+      std::fprintf(stderr, "kelpack image: %s: cannot read the catalog\n", o.catalog.c_str());
+      return kExitDamage;
+    }
+    if (catalog.size() > 65534) {
+      std::fprintf(stderr, "kelpack image: %s: a catalog holds at most 65534 bytes\n", o.catalog.c_str());
+      return kExitDamage;
+    }
+    catalog_name = std::filesystem::path(o.catalog).filename().string();
+    for (char& c : catalog_name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!fits_8_3(catalog_name)) catalog_name = "INST_ENG.RSC";
+  }
+  uint32_t now = dos_time_of(static_cast<int64_t>(std::time(nullptr)));
+
+  // RESOURCE.ARJ: the catalog as its first member.
+  std::vector<uint8_t> resource = main_header("RESOURCE.ARJ", "", 0, now);
+  MemberRecord m;
+  m.name = catalog_name;
+  m.dos_time = now;
+  m.original_size = static_cast<uint32_t>(catalog.size());
+  m.crc = crc32(catalog.data(), catalog.size());
+  std::vector<uint8_t> packed = compress(catalog.data(), catalog.size(), 1);
+  if (!packed.empty() && packed.size() < catalog.size()) {
+    m.method = 1;
+  } else {
+    packed = catalog;
+  }
+  m.packed_size = static_cast<uint32_t>(packed.size());
+  std::vector<uint8_t> h = member_header(m);
+  resource.insert(resource.end(), h.begin(), h.end());
+  resource.insert(resource.end(), packed.begin(), packed.end());
+  resource.insert(resource.end(), kEndOfArchive.begin(), kEndOfArchive.end());
+
+  uint32_t locator_at = 0;
+  std::vector<uint8_t> image = mz_stub(o.code, &locator_at);
+  put32(image, locator_at + 6, static_cast<uint32_t>(image.size()));
+  put16(image, locator_at + 10, static_cast<uint32_t>(o.archives.size() + 1));
+  append_entry(image, "RESOURCE.ARJ", resource, now);
+  for (const std::string& archive : o.archives) {
+    std::vector<uint8_t> bytes;
+    if (!read_host_file(archive, bytes)) {
+      std::fprintf(stderr, "kelpack image: %s: cannot read the archive\n", archive.c_str());
+      return kExitDamage;
+    }
+    std::string name = std::filesystem::path(archive).filename().string();
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!fits_8_3(name) || name == "RESOURCE.ARJ") {
+      std::fprintf(stderr, "kelpack image: %s: a payload name must be a DOS 8.3 name other than RESOURCE.ARJ\n",
+                   archive.c_str());
+      return kExitDamage;
+    }
+    append_entry(image, name, bytes, now);
+  }
+  std::ofstream out(o.output, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  if (!out.flush()) {
+    std::fprintf(stderr, "kelpack image: %s: cannot write\n", o.output.c_str());
+    return kExitDamage;
+  }
+  return kExitOk;
+}
+
+}  // namespace kel::pack
