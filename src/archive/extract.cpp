@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "archive/crc.h"
 #include "archive/input.h"
@@ -51,8 +54,11 @@ void close_output() {
 }
 
 void* checked_alloc(uint16_t size) {
-  void* block = std::malloc(size == 0 ? 1 : size);
+  // The blocks live until the program ends; the list keeps them reachable.
+  static std::vector<std::unique_ptr<uint8_t[]>> blocks;
+  auto* block = new (std::nothrow) uint8_t[size == 0 ? 1 : size];
   if (block == nullptr) fatal_message(107);
+  blocks.emplace_back(block);
   return block;
 }
 

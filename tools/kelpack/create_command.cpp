@@ -176,6 +176,9 @@ int create_command(const CreateOptions& o) {
     std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (size_t i = 0; i < raw.size(); ++i)
       if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) comment.push_back(raw[i]);
+    // The script's final line ends would stay in its last value (a DIR of "GAME\n"
+    // names no directory the installer can make), so they are dropped.
+    while (!comment.empty() && (comment.back() == '\n' || comment.back() == '\r')) comment.pop_back();
     if (comment.size() > kLargestComment) {
       std::fprintf(stderr, "kelpack create: %s: the install script has %zu bytes; the limit is %zu\n",
                    o.script.c_str(), comment.size(), kLargestComment);

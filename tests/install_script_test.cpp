@@ -1,0 +1,117 @@
+#include "resources/install_script.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "console_support.h"
+#include "platform/drives.h"
+#include "shell/startup.h"
+#include "test_support.h"
+
+namespace kel {
+namespace {
+
+class InstallScriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    use_scripted_console();
+    shell_reset();
+    platform::drives_reset();
+    platform::drives_map('C', dirs_.make("c"));
+    platform::dos_select_drive(2);
+    std::strcpy(entry_.name, "GAME.ARJ");
+  }
+  int parse(const std::string& script) { return parse_install_script(entry_, script.c_str()); }
+  ProgramEntry entry_;
+  TempDirs dirs_;
+};
+
+TEST_F(InstallScriptTest, ShippedScriptLineByLine) {
+  std::string desc_lines[12] = {
+      "___\xF8" "4\xDB\xDB Spindle \xDB\xDB\\", "______the game of spinning\\", "\\",
+      "Line four\\", "Line five\\", "Line six\\", "Line seven\\", "Line eight\\", "Line nine\\",
+      "Line ten\\", "Line eleven\\", "The end" + std::string(14, ' ')};
+  std::string script =
+      "#ORIG KEL Productions\n#PRGDIR C:\\KEL\n#BATCHDIR C:\\\n#BATCH SPINDLE:$v;CD $p;SPINDLE\n"
+      "#TITLE Spindle\n#DIR SPINDLE\n#SIZE 7500\n#DESC\n";
+  for (auto& l : desc_lines) script += l + "\n";
+  script += "\n";
+  std::strcpy(g_shell.batch_directory, "D:\\");
+  EXPECT_EQ(parse(script), 0);
+  EXPECT_STREQ(g_shell.origin_line, "KEL Productions");
+  EXPECT_STREQ(g_shell.program_directory, "C:\\KEL\\");
+  EXPECT_STREQ(g_shell.batch_directory, "D:\\");  // #BATCHDIR is no keyword
+  EXPECT_STREQ(entry_.batch, "SPINDLE:$v;CD $p;SPINDLE");
+  EXPECT_STREQ(entry_.title, "Spindle");
+  EXPECT_STREQ(entry_.dir, "SPINDLE");
+  EXPECT_EQ(entry_.size, 7500000u);
+  EXPECT_STREQ(entry_.desc,
+               "___\xF8" "4\xDB\xDB Spindle \xDB\xDB\n______the game of spinning\n\nLine four\nLine five\nLine six\n"
+               "Line seven\nLine eight\nLine nine\nLine ten\nLine eleven\nThe end ");
+}
+
+TEST_F(InstallScriptTest, ValuesAndKeywords) {
+  struct Case {
+    const char* script;
+    const char* ProgramEntry::*field;
+    const char* value;
+  } cases[] = {
+      {"#desc lower case\n#DIR X", &ProgramEntry::desc, "lower case"},
+      {"#DESC one\ntwo  three \n   four\n#DIR X", &ProgramEntry::desc, "one two three four"},
+      {"#DESC kept\\\n   indented\n#DIR X", &ProgramEntry::desc, "kept\n indented"},
+      {"#DIR A\nB\n#TITLE T", &ProgramEntry::dir, "A\nB"},
+      {"#TITLE T\n#DIR LAST\n", &ProgramEntry::dir, "LAST\n"},       // kind 2 keeps the final line feed
+      {"#DIR X\n#DESC last\n\n", &ProgramEntry::desc, "last "},      // other kinds end in one space
+      {"#DESC ends\\\n#DIR X", &ProgramEntry::desc, "ends\\"},       // the line feed went first
+      {"#DESC a\n#NOPE b\nc\n#DIR X", &ProgramEntry::desc, "a"},     // lines of an unknown entry are lost
+      {"#DESC a # b\n#DIR X", &ProgramEntry::desc, "a # b"},
+      {"#TITLE\n#DIR X", &ProgramEntry::title, "GAME.ARJ"},          // no value: the name stands
+      {"#EXEC  run  it \n#DIR X", &ProgramEntry::exec, "run it"},
+      {"#CONFECT  INSTALL\n#DIR X", &ProgramEntry::confect, "INSTALL"},
+  };
+  for (const auto& c : cases) {
+    entry_ = ProgramEntry{};
+    std::strcpy(entry_.name, "GAME.ARJ");
+    parse(c.script);
+    ASSERT_NE(entry_.*c.field, nullptr) << c.script;
+    EXPECT_STREQ(entry_.*c.field, c.value) << c.script;
+  }
+}
+
+TEST_F(InstallScriptTest, SizeReadsADecimalNumber) {
+  struct { const char* value; uint32_t size; } cases[] = {
+      {"12x", 12000}, {"abc", 0}, {"  -1", 0xFFFFFC18u}, {"+7", 7000}, {"4294967", 4294967000u},
+  };
+  for (auto& c : cases) {
+    entry_ = ProgramEntry{};
+    parse(std::string("#SIZE ") + c.value + "\n#DIR X");
+    EXPECT_EQ(entry_.size, c.size) << c.value;
+  }
+}
+
+TEST_F(InstallScriptTest, NoScriptLeavesTheEntryAlone) {
+  EXPECT_EQ(parse("\n#TITLE X\n#DIR Y"), -1);
+  EXPECT_EQ(entry_.title, nullptr);
+  EXPECT_EQ(parse_install_script(entry_, nullptr), -1);
+  EXPECT_EQ(parse("#TITLE Only"), -1);  // a script without DIR
+  EXPECT_STREQ(entry_.title, "Only");
+}
+
+TEST_F(InstallScriptTest, LongGlobalValuesAreCutWithoutOverrun) {
+  std::string long_value(300, 'O');
+  parse("#ORIG " + long_value + "\n#PRGDIR C:\\" + long_value + "\n#BATDIR " + long_value + "\n#DIR X");
+  EXPECT_EQ(std::strlen(g_shell.origin_line), 79u);
+  EXPECT_LE(std::strlen(g_shell.program_directory), 79u);
+  EXPECT_LE(std::strlen(g_shell.batch_directory), 79u);
+}
+
+TEST_F(InstallScriptTest, LaterScriptsWinTheGlobals) {
+  parse("#PRGDIR D:\\ONE\n#DIR X");
+  parse("#PRGDIR d:/two\n#DIR X");
+  EXPECT_STREQ(g_shell.program_directory, "D:\\TWO\\");
+}
+
+}  // namespace
+}  // namespace kel

@@ -1,0 +1,174 @@
+// The installer end to end without a screen: start-up, command line and named installs.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+
+#include "arj_builder.h"
+#include "installer_support.h"
+#include "test_support.h"
+
+namespace kel {
+namespace {
+
+class InstallerNamedTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    src_ = dirs_.make("src");
+    dist_ = dirs_.make("dist");
+    work_ = dirs_.make("work");
+  }
+  // A program tree and its archive in src_.
+  std::string program(const std::string& name, const std::string& script,
+                      std::vector<std::pair<std::string, std::string>> files, const std::string& extra = "") {
+    std::string tree = dirs_.make("trees/" + name);
+    write_tree(tree, files);
+    std::string archive = src_ + "/" + name + ".ARJ";
+    EXPECT_EQ(pack_archive(archive, tree, script, extra), 0);
+    return archive;
+  }
+  std::string run(const std::string& args, int* status, const std::string& env = "") {
+    return run_kelinst(work_, "KEL_DRIVE_C=" + work_ + " " + env, dist_ + "/SETUP.EXE " + args, status);
+  }
+  TempDirs dirs_;
+  std::string src_, dist_, work_;
+};
+
+TEST_F(InstallerNamedTest, InstallsFromThePayloadAndFromBesideTheImage) {
+  std::string game = program("GAME", "#TITLE Game\n#DIR GAME\n", {{"GAME.EXE", "binary"}, {"DATA/LEVEL.DAT", "level"}});
+  std::string tool = program("TOOL", "#DIR UTIL\n", {{"TOOL.COM", std::string(50000, 't')}}, "--volume-size 20000");
+  ASSERT_EQ(pack_image(dist_ + "/SETUP.EXE", {game}), 0);
+  for (const char* f : {"TOOL.ARJ", "TOOL.A01", "TOOL.A02"}) {
+    ASSERT_TRUE(file_exists(src_ + "/" + f)) << f;
+    std::filesystem::copy_file(src_ + "/" + f, dist_ + "/" + f);
+  }
+  int status = -1;
+  std::string out = run("-F GAME -ftool", &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(read_file(work_ + "/KEL/GAME/GAME.EXE").size(), 6u);
+  EXPECT_EQ(read_file(work_ + "/KEL/GAME/DATA/LEVEL.DAT").size(), 5u);
+  EXPECT_EQ(read_file(work_ + "/KEL/UTIL/TOOL.COM"), std::vector<uint8_t>(50000, 't'));
+  EXPECT_NE(out.find("File C:\\KEL\\GAME\\GAME.EXE"), std::string::npos) << out;
+  // Dates come from the archive: the files' own modification times.
+  struct stat a, b;
+  ASSERT_EQ(::stat((dirs_.path("trees/GAME/GAME.EXE")).c_str(), &a), 0);
+  ASSERT_EQ(::stat((work_ + "/KEL/GAME/GAME.EXE").c_str(), &b), 0);
+  EXPECT_LE(std::abs(static_cast<long>(a.st_mtime - b.st_mtime)), 2);
+}
+
+TEST_F(InstallerNamedTest, ProgramDirectoryFromTheOptionAndFromScripts) {
+  std::string one = program("ONE", "#PRGDIR C:\\FIRST\n#DIR ONE\n", {{"A.TXT", "1"}});
+  std::string two = program("TWO", "#PRGDIR C:\\SECOND\n#DIR TWO\n", {{"B.TXT", "2"}});
+  std::string plain = program("PLAIN", "#DIR PLAIN\n", {{"C.TXT", "3"}});
+  ASSERT_EQ(pack_image(dist_ + "/SETUP.EXE", {one, two, plain}), 0);
+  int status = -1;
+  run("-O C:\\OPT -F ONE -F TWO -F PLAIN", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(file_exists(work_ + "/FIRST/ONE/A.TXT"));   // the script wins over -O
+  EXPECT_TRUE(file_exists(work_ + "/SECOND/TWO/B.TXT"));  // each below its own
+  EXPECT_TRUE(file_exists(work_ + "/SECOND/PLAIN/C.TXT"));  // the last PRGDIR read stays
+  run("-O C:\\OPT -F PLAIN", &status);
+  EXPECT_TRUE(file_exists(work_ + "/OPT/PLAIN/C.TXT"));
+}
+
+TEST_F(InstallerNamedTest, NamedArchiveWithoutDirIsNotExpandable) {
+  std::string nodir = program("NODIR", "#TITLE No dir\n", {{"X.TXT", "x"}});
+  ASSERT_EQ(pack_image(dist_ + "/SETUP.EXE", {nodir}), 0);
+  int status = -1;
+  std::string out = run("-F NODIR", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(out.find("Archive A:\\SETUP.EXE not expandable"), std::string::npos) << out;
+}
+
+TEST_F(InstallerNamedTest, NamedArchiveThatExistsNowhere) {
+  std::string game = program("GAME", "#DIR GAME\n", {{"G.TXT", "g"}});
+  ASSERT_EQ(pack_image(dist_ + "/SETUP.EXE", {game}), 0);
+  int status = -1;
+  std::string out = run("-F MISSING", &status);
+  EXPECT_EQ(status, 0);
+  size_t prompt = out.find("Please insert Disk 01 and press any key !");
+  size_t refusal = out.find("Archive A:\\MISSING.ARJ not expandable");
+  EXPECT_NE(prompt, std::string::npos) << out;
+  EXPECT_NE(refusal, std::string::npos) << out;
+  EXPECT_LT(prompt, refusal);
+}
+
+TEST_F(InstallerNamedTest, CommandLineErrors) {
+  std::string game = program("GAME", "#DIR GAME\n", {{"G.TXT", "g"}});
+  ASSERT_EQ(pack_image(dist_ + "/SETUP.EXE", {game}), 0);
+  struct Case {
+    const char* args;
+    int status;
+    const char* shows;
+  } cases[] = {
+      {"-X foo", 1, "Illegal flag X\nUsage : SETUP [flags]"},
+      {"-x", 1, "Illegal flag x"},
+      {"-W", 1, "Select source-drive !\n\nUsage : SETUP [flags]"},
+      {"'-WA:\\'", 1, "Illegal drive selection A:\\ !"},
+      {"/w a: -F GAME", 0, "Press any key when you have finished inserting the disk\nto install into drive a:\\ !"},
+      {"foo - / -F GAME", 0, "File C:\\KEL\\GAME\\G.TXT"},
+  };
+  for (const auto& c : cases) {
+    int status = -1;
+    std::string out = run(c.args, &status);
+    EXPECT_EQ(status, c.status) << c.args << "\n" << out;
+    EXPECT_NE(out.find(c.shows), std::string::npos) << c.args << "\n" << out;
+  }
+  // -X foo consumed foo: no archive named foo was looked for.
+  int status = -1;
+  EXPECT_EQ(run("-X GAME", &status).find("Please insert"), std::string::npos);
+}
+
+TEST_F(InstallerNamedTest, WithoutCatalogTheInstallerStops) {
+  std::vector<uint8_t> arj = build_arj({stored_member("X", {'x'})}, "#DIR X\n");
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> behind_ten;
+  for (int i = 0; i < 10; ++i) behind_ten.push_back({"P" + std::to_string(i) + ".ARJ", arj});
+  behind_ten.push_back({"RESOURCE.ARJ", catalog_archive()});
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> records;
+    bool signatures;
+  } cases[] = {
+      {"wrong signatures", {{"RESOURCE.ARJ", catalog_archive()}}, false},
+      {"catalog behind the tenth program", behind_ten, true},
+      {"lower-case name is a program", {{"resource.arj", catalog_archive()}}, true},
+  };
+  for (const auto& c : cases) {
+    write_raw_image(dist_ + "/SETUP.EXE", c.records, "ZQ", c.signatures);
+    int status = -1;
+    std::string out = run("-F P0", &status);
+    EXPECT_EQ(status, 255) << c.what;
+    EXPECT_EQ(out, "Cannot read Messages !\n") << c.what;
+  }
+  write_file(dist_ + "/SETUP.EXE", "not even an executable");
+  int status = -1;
+  EXPECT_EQ(run("", &status), "Cannot read Messages !\n");
+  EXPECT_EQ(status, 255);
+}
+
+TEST_F(InstallerNamedTest, MenuModeWithoutATerminal) {
+  std::string game = program("GAME", "#DIR GAME\n", {{"G.TXT", "g"}});
+  ASSERT_EQ(pack_image(dist_ + "/SETUP.EXE", {game}), 0);
+  int status = -1;
+  std::string out = run("", &status);
+  EXPECT_EQ(status, 255);
+  EXPECT_EQ(out, "Searching for archives ...Illegal video modeInitialisation-error. Use online-mode (-f<name>)!");
+}
+
+TEST_F(InstallerNamedTest, KelinstUsage) {
+  int status = -1;
+  std::string out = run_output(kKelinst + " 2>&1", &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(out.find("usage: kelinst IMAGE"), std::string::npos);
+  // An image on no mapped drive.
+  std::string game = program("GAME", "#DIR GAME\n", {{"G.TXT", "g"}});
+  ASSERT_EQ(pack_image(dist_ + "/SETUP.EXE", {game}), 0);
+  out = run("", &status, "KEL_DRIVE_A=" + src_);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(out.find("lies on no mapped drive"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace kel
