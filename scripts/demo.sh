@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything and starts the demo installer.
+# Builds everything and starts the demo installer. Its drives lie below
+# build/demo/: A: is build/demo/dist (the image), C: is build/demo/c.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
-echo "The demo installer is not built yet: the installer's start-up, menu and builder are still to come."
+scripts/make-demo.sh
+cd build/demo/c
+exec env KEL_DRIVE_A="$PWD/../dist" KEL_DRIVE_C="$PWD" ../../kelinst ../dist/SETUP.EXE "$@"

@@ -1,16 +1,234 @@
 #include "shell/menu.h"
 
+#include <cstring>
+
+#include "archive/driver.h"
+#include "archive/extract.h"
+#include "archive/input.h"
+#include "console/line_editor.h"
 #include "console/screen.h"
+#include "console/windows.h"
+#include "fs/compose_path.h"
+#include "platform/files.h"
+#include "platform/video.h"
 #include "resources/catalog.h"
+#include "shell/post_install.h"
+#include "shell/program_table.h"
 #include "shell/recovery.h"
 
 namespace kel {
+namespace {
 
-int run_menu() {
+// Screen layout.
+constexpr int kWindowColumn = 0, kWindowRow = 2, kWindowWidth = 34, kWindowHeight = 14;
+constexpr int kDescColumn = 35, kDescWidth = 45;
+constexpr int kPageWidth = 80, kPageHeight = 24;
+
+struct MenuState {
+  int selected = 0;
+  int drawn = -1;
+  const char* follow_up = nullptr;
+  uint16_t saved_cursor_shape = 0;
+  char target[kPathSize] = {};
+};
+MenuState g_menu;
+
+int16_t centred(size_t width, const char* text) {
+  auto column = static_cast<uint16_t>(static_cast<uint16_t>(width - std::strlen(text)) / 2);
+  return static_cast<int16_t>(column);
+}
+
+void draw_menu_line(int i, int selected) {
+  set_colour_role(i == selected ? 2 : 3);
+  print_at(static_cast<int16_t>(kWindowColumn + 2), static_cast<int16_t>(kWindowRow + 2 + i), "%s",
+           {g_shell.programs[i].title});
+}
+
+void draw_description(const char* text) {
+  draw_window(0, 0, 0, kDescColumn, kWindowRow, kDescWidth, kWindowHeight);
+  layout_text(text, 0, kDescColumn + 1, kWindowRow + 1, kDescWidth - 2, kWindowHeight - 2);
+}
+
+void show_help() { show_message(1, {message_text(g_shell.program_count > 1 ? 4 : 5)}); }
+
+void setup_screen() {
   load_colour_set(g_colour_set, 98);
   load_colour_set(g_monochrome_set, 99);
   if (init_video() != 0) fatal_message(17);
-  return kExitNormal;
+  g_screen_ready = 1;
+  clear_screen(0);
+  set_colour_role(4);
+  set_cursor(6, 0);
+  draw_window(1, 4, 5, kWindowColumn, kWindowRow, kWindowWidth, kWindowHeight);
+  if (const char* title = message_text(18)) print_at(centred(35 - kWindowColumn, title), kWindowRow, title);
+  if (g_shell.origin_line[0] == '\0')
+    if (const char* origin = message_text(7)) copy_cut(g_shell.origin_line, kPathSize, origin);
+  g_menu.follow_up = message_text(g_shell.program_count == 1 ? 32 : 6);
+  print_at(centred(80, g_shell.origin_line), 0, "%s", {g_shell.origin_line});
+  show_help();
+  for (int i = 0; i < g_shell.program_count; ++i) draw_menu_line(i, 0);
+  g_menu.drawn = -1;
+  g_menu.selected = 0;
+}
+
+void edit_directory(char* directory, int title, int prompt, bool sets_batch_root) {
+  g_menu.drawn = -1;
+  draw_menu_line(g_menu.selected, -1);
+  char buffer[kPathSize];
+  if (edit_line(buffer, kPathSize, directory, message_text(static_cast<int16_t>(title)),
+                message_text(static_cast<int16_t>(prompt))) > 0) {
+    copy_cut(directory, kPathSize, buffer);
+    compose_path(nullptr, directory, nullptr, 1);
+    if (sets_batch_root) {
+      g_shell.batch_directory[0] = directory[0];
+      std::strcpy(g_shell.batch_directory + 1, ":\\");
+    }
+  }
+  show_help();
+}
+
+void install_program() {
+  ProgramEntry& entry = g_shell.programs[g_menu.selected];
+  g_menu.drawn = -1;
+  draw_menu_line(g_menu.selected, -1);
+  char preset[kPathSize];
+  format_message(preset, sizeof preset, "%s\\%s", {g_shell.program_directory, entry.dir});
+  compose_path(nullptr, preset, nullptr, 0);
+  char* target = g_menu.target;
+  if (edit_line(target, kPathSize, preset, message_text(24), message_text(25)) <= 0) {
+    show_help();
+    return;
+  }
+  compose_path(nullptr, target, nullptr, 0);
+  size_t length = std::strlen(target);
+  if (length > 0 && target[length - 1] != '\\' && length + 1 < kPathSize) std::strcpy(target + length, "\\");
+
+  platform::DiskFree free = platform::dos_get_free_space(target[0] - 64);
+  uint32_t available = static_cast<uint32_t>(free.available_clusters) * free.sectors_per_cluster *
+                       free.bytes_per_sector;
+  if (free.sectors_per_cluster == 0xFFFF || available < entry.size) {
+    char digits[11] = {};
+    char reversed[11];
+    int n = 0;
+    for (uint32_t size = entry.size; size != 0; size /= 10) reversed[n++] = static_cast<char>('0' + size % 10);
+    for (int i = 0; i < n; ++i) digits[i] = reversed[n - 1 - i];
+    char drive[2] = {target[0], '\0'};
+    show_message(20, {drive, entry.title, digits});
+    return;
+  }
+  if (process_archive(entry.archive_path, static_cast<int32_t>(entry.archive_offset), target, nullptr) != 0) {
+    show_message(21, {entry.title, g_menu.follow_up});
+    return;
+  }
+  stamp_confect_file(entry, target);
+  if (entry.batch != nullptr) {
+    char batch_path[kPathSize];
+    write_start_batch(entry, target, batch_path);
+    show_message(22, {entry.title, message_text(2), batch_path, g_menu.follow_up});
+  } else {
+    show_message(23, {entry.title, message_text(2), g_menu.follow_up});
+  }
+  if (entry.exec != nullptr) run_exec_command(entry, target);
+}
+
+// Returns when Esc is pressed.
+void key_loop() {
+  for (;;) {
+    // The menu's error point: a fatal message in an install comes back here.
+    try {
+      for (;;) {
+        if (g_menu.drawn != g_menu.selected) {
+          if (g_menu.drawn >= 0) draw_menu_line(g_menu.drawn, g_menu.selected);
+          draw_menu_line(g_menu.selected, g_menu.selected);
+          draw_description(g_shell.programs[g_menu.selected].desc);
+          g_menu.drawn = g_menu.selected;
+        }
+        switch (wait_key()) {
+          case 27: return;
+          case 13: case 32: install_program(); break;
+          case 315: edit_directory(g_shell.program_directory, 26, 27, true); break;
+          case 316: edit_directory(g_shell.batch_directory, 28, 29, false); break;
+          case 328: case 331: if (g_menu.selected > 0) --g_menu.selected; break;
+          case 333: case 336: if (g_menu.selected < g_shell.program_count - 1) ++g_menu.selected; break;
+          default: break;
+        }
+      }
+    } catch (const ErrorPointReturn&) {
+      archive_close();
+      close_output();
+    }
+  }
+}
+
+void show_page(int number) {
+  draw_window(1, 1, 5, 0, 0, kPageWidth, kPageHeight);
+  layout_text(message_text(static_cast<int16_t>(number)), 5, 2, 1, kPageWidth - 4, kPageHeight - 2);
+}
+
+void show_closing_pages() {
+  clear_screen(7);
+  set_cursor(0, 0);
+  while (read_key() != 0) {
+  }
+  int shown = 0, asked = 30;
+  bool any_shown = false;
+  for (;;) {
+    if (asked != shown) {
+      if (message_text(static_cast<int16_t>(asked)) != nullptr) {
+        show_page(asked);
+        shown = asked;
+        any_shown = true;
+      } else if (shown == 0) {
+        asked = 40;
+        if (message_text(40) != nullptr) {
+          show_page(40);
+          shown = 40;
+          any_shown = true;
+        }
+      }
+    }
+    if (shown == 0) break;
+    asked = shown;
+    uint16_t key = wait_key();
+    bool sequence = shown >= 40 && shown <= 48;
+    if (key == 13 || key == 32) {
+      if (!sequence) break;
+      asked = shown + 1;
+      if (message_text(static_cast<int16_t>(asked)) == nullptr) break;
+    } else if (key == 27) {
+      break;
+    } else if (key == 328 || key == 329 || key == 331) {
+      if (shown > 40) asked = shown - 1;
+    } else if (key == 333 || key == 336 || key == 337) {
+      if (sequence) asked = shown + 1;
+    }
+  }
+  if (any_shown) set_cursor(0, 23);
+  set_cursor_shape(g_menu.saved_cursor_shape);
+}
+
+}  // namespace
+
+int run_menu() {
+  g_menu = MenuState{};
+  g_menu.saved_cursor_shape = platform::bios_cursor_shape();
+  bool menu_point = false;
+  for (;;) {
+    // The restart point: the screen is set up anew after every run command.
+    try {
+      try {
+        setup_screen();
+      } catch (const ErrorPointReturn&) {
+        if (!menu_point) throw;  // the first set-up belongs to the start-up
+        archive_close();
+      }
+      menu_point = true;
+      key_loop();
+      show_closing_pages();
+      return kExitNormal;
+    } catch (const RestartPointReturn&) {
+    }
+  }
 }
 
 }  // namespace kel

@@ -1,0 +1,1 @@
+@echo Spindle would start here.

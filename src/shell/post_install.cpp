@@ -1,0 +1,121 @@
+#include "shell/post_install.h"
+
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "archive/extract.h"
+#include "archive/input.h"
+#include "fs/compose_path.h"
+#include "platform/drives.h"
+#include "platform/exec.h"
+#include "platform/files.h"
+#include "shell/recovery.h"
+
+namespace kel {
+
+int stamp_distribution_code(const char* path, const char* code) {
+  if (std::strlen(code) != 2) return 1;
+  int handle = platform::dos_open(path, platform::OpenAccess::read_write);
+  if (handle < 0) return 1;
+  uint8_t stamp[2] = {static_cast<uint8_t>(code[0] ^ kDistributionCodeMask),
+                      static_cast<uint8_t>(code[1] ^ kDistributionCodeMask)};
+  platform::dos_seek(handle, kStampOffset, platform::SeekOrigin::start);
+  platform::dos_write(handle, stamp, sizeof stamp);
+  platform::dos_close(handle);
+  return 0;
+}
+
+int write_command_text(const char* path, const char* text_template, const char* target) {
+  if (g_input.archive_handle >= 0) return -1;
+  char* out = reinterpret_cast<char*>(g_command_buffer);
+  size_t n = 0;
+  bool overflow = false;
+  auto put = [&](char c) {
+    if (n + 1 < static_cast<size_t>(kInputBufferSize)) out[n++] = c;
+    else overflow = true;
+  };
+  size_t target_length = std::strlen(target);
+  for (const char* t = text_template; *t; ++t) {
+    if (*t == ';') {
+      put('\n');
+    } else if (*t == '$' && (t[1] == 'p' || t[1] == 'P')) {
+      for (size_t i = 2; i + 1 < target_length; ++i) put(target[i]);
+      ++t;
+    } else if (*t == '$' && (t[1] == 'v' || t[1] == 'V')) {
+      char drive = target[0];
+      put(drive >= 'a' && drive <= 'z' ? static_cast<char>(drive - 32) : drive);
+      put(':');
+      ++t;
+    } else {
+      put(*t);
+    }
+  }
+  // An expansion that does not fit the buffer is refused whole.
+  if (overflow) return -1;
+  out[n] = '\0';
+  if (path == nullptr) return 0;
+  int handle = platform::dos_create(path);
+  if (handle < 0) return -1;
+  // Text mode: each line feed goes out as carriage return and line feed.
+  std::string text;
+  for (size_t i = 0; i < n; ++i) {
+    if (out[i] == '\n') text.push_back('\r');
+    text.push_back(out[i]);
+  }
+  platform::dos_write(handle, text.data(), text.size());
+  platform::dos_close(handle);
+  return 0;
+}
+
+int change_to_directory(char* path) {
+  char drive = path[0];
+  if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - 32);
+  platform::dos_select_drive(drive - 'A');
+  if (platform::dos_get_current_drive() != drive - 'A') return -1;
+  if (std::strchr(path, '\\') == nullptr) return -2;
+  size_t length = std::strlen(path);
+  if (length > 3 && path[length - 1] == '\\') path[length - 1] = '\0';
+  char dos[kPathSize + 2];
+  dos[0] = drive;
+  dos[1] = ':';
+  copy_cut(dos + 2, kPathSize, path + 2);
+  return platform::dos_change_directory(dos) ? 0 : -1;
+}
+
+void stamp_confect_file(const ProgramEntry& entry, const char* target) {
+  if (entry.confect == nullptr) return;
+  const char* value = entry.confect;
+  while (*value == ' ') ++value;
+  char path[kPathSize];
+  copy_cut(path, sizeof path, value);
+  compose_path(target, path, ".CRN", 0);
+  stamp_distribution_code(path, g_distribution_code);
+}
+
+void write_start_batch(const ProgramEntry& entry, const char* target, char* batch_path) {
+  const char* value = entry.batch;
+  size_t name_length = std::strcspn(value, ":\n");
+  const char* text_template = value + name_length;
+  if (*text_template != '\0') ++text_template;
+  while (*text_template == ' ' || *text_template == '\n') ++text_template;
+  char name[kPathSize];
+  copy_cut(name, sizeof name, name_length == 0 ? "START" : std::string(value, name_length).c_str());
+  copy_cut(batch_path, kPathSize, name);
+  compose_path(g_shell.batch_directory, batch_path, ".BAT", 0);
+  write_command_text(batch_path, text_template, target);
+}
+
+void run_exec_command(const ProgramEntry& entry, char* target) {
+  write_command_text(nullptr, entry.exec, target);
+  change_to_directory(target);
+  std::optional<std::string> comspec = platform::dos_getenv("COMSPEC");
+  const char* command = reinterpret_cast<const char*>(g_command_buffer);
+  if (comspec && std::strlen(command) <= kLongestCommandTail) {
+    std::string switch_arg = {platform::dos_switch_char(), 'c'};
+    platform::dos_exec(*comspec, switch_arg, command);
+  }
+  throw RestartPointReturn{};
+}
+
+}  // namespace kel
