@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kel::platform {
 
@@ -63,8 +64,9 @@ class ScriptedConsole : public ConsoleBackend {
   uint32_t tick_step = 1;
   uint8_t mode = 3;
   int presents = 0;
-  // The screen as last shown.
+  // The screen as last shown, and as shown before each held-back key arrived.
   std::string shown_cells;
+  std::vector<std::string> held_screens;
   int shown_cursor_column = 0;
   int shown_cursor_row = 0;
   uint16_t shown_cursor_shape = 0;

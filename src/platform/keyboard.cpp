@@ -26,6 +26,7 @@ void ScriptedConsole::pump_keys(bool block) {
   if (keys.front().not_before_tick > now) {
     if (!block) return;
     now = keys.front().not_before_tick;  // time passes while the program waits
+    held_screens.push_back(shown_cells);
   }
   keyboard_push(keys.front().code);
   keys.pop_front();

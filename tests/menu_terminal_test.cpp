@@ -1,0 +1,103 @@
+// The installer's menu in a real terminal (tmux at 80x25), end to end.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "arj_builder.h"
+#include "installer_support.h"
+#include "terminal_support.h"
+#include "test_support.h"
+
+namespace kel {
+namespace {
+
+class MenuTerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dist_ = dirs_.make("dist");
+    work_ = dirs_.make("work");
+  }
+  std::string command() const {
+    return "cd " + work_ + " && KEL_DRIVE_A=" + dist_ + " KEL_DRIVE_C=" + work_ + " " + kKelinst + " " + dist_ +
+           "/SETUP.EXE";
+  }
+  TempDirs dirs_;
+  std::string dist_, work_;
+};
+
+TEST_F(MenuTerminalTest, MenuInstallAndLeave) {
+  std::string trees = dirs_.make("trees");
+  write_tree(trees + "/one", {{"ONE.EXE", "first program"}, {"DOC/ONE.TXT", "docs"}});
+  write_tree(trees + "/two", {{"TWO.EXE", "second program"}});
+  ASSERT_EQ(pack_archive(dist_ + "/ONE.ARJ", trees + "/one",
+                         "#ORIG The Origin\n#TITLE Program One\n#DIR ONE\n#DESC First description"),
+            0);
+  ASSERT_EQ(pack_archive(dist_ + "/TWO.ARJ", trees + "/two", "#TITLE Program Two\n#DIR TWO\n#DESC Second one"), 0);
+  ASSERT_EQ(pack_image(dist_ + "/SETUP.EXE", {dist_ + "/ONE.ARJ", dist_ + "/TWO.ARJ"}), 0);
+  std::filesystem::remove(dist_ + "/ONE.ARJ");
+  std::filesystem::remove(dist_ + "/TWO.ARJ");
+
+  TmuxSession tmux(command());
+  if (!tmux.started()) GTEST_SKIP() << "tmux is not installed";
+  std::string screen = tmux.wait_for("First description");
+  EXPECT_NE(screen.find("╔══════Installable programs══════╗"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("The Origin"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Program One"), std::string::npos) << screen;
+  tmux.send_keys("Down");
+  screen = tmux.wait_for("Second one");
+  EXPECT_EQ(screen.find("First description"), std::string::npos) << screen;
+  tmux.send_keys("Enter");
+  screen = tmux.wait_for("Program-directory");
+  // The preset stands on row 22.
+  size_t row = 0, at = 0;
+  for (size_t i = 0; i < 22; ++i) at = screen.find('\n', at) + 1, ++row;
+  EXPECT_EQ(screen.substr(at, screen.find('\n', at) - at).find("C:\\KEL\\TWO"), 4u) << screen;
+  tmux.send_keys("Enter");
+  screen = tmux.wait_for("installed successfully");
+  EXPECT_NE(screen.find("Program Two installed successfully !"), std::string::npos) << screen;
+  EXPECT_EQ(read_file(work_ + "/KEL/TWO/TWO.EXE").size(), 14u);
+  tmux.send_keys("Escape");
+  ASSERT_TRUE(tmux.wait_exit());
+  EXPECT_EQ(tmux.exit_status(), 0);
+}
+
+TEST_F(MenuTerminalTest, EscDuringALargeExtractionLeavesNoPartialFile) {
+  // A method-4 member of about 800 MB made of long matches: small to store,
+  // long enough to decode that Esc arrives in the middle.
+  BitWriter head;
+  for (int i = 0; i < 8; ++i) {
+    head.put(0, 1);
+    head.put(static_cast<uint32_t>('a' + i), 8);
+  }
+  std::vector<uint8_t> packed = head.finish();  // 72 bits: whole bytes
+  const size_t matches = 3200000;
+  packed.reserve(packed.size() + 3 * matches);
+  for (size_t i = 0; i < matches; ++i) packed.insert(packed.end(), {0xFF, 0xFC, 0x00});  // 256 bytes at distance 1
+  ArjMember big;
+  big.name = "BIG.DAT";
+  big.method = 4;
+  big.packed = std::move(packed);
+  big.original_size = static_cast<uint32_t>(8 + 256 * matches);
+  write_file(dist_ + "/BIG.ARJ", build_arj({stored_member("SMALL.TXT", {'s'}), big}, "#TITLE Big\n#DIR BIG"));
+  write_raw_image(dist_ + "/SETUP.EXE", {{"RESOURCE.ARJ", catalog_archive()}});
+
+  TmuxSession tmux(command());
+  if (!tmux.started()) GTEST_SKIP() << "tmux is not installed";
+  tmux.wait_for("Installable programs");
+  tmux.send_keys("Enter");
+  tmux.wait_for("Program-directory");
+  tmux.send_keys("Enter");
+  tmux.wait_for("File C:\\KEL\\BIG\\BIG.DAT");
+  tmux.send_keys("Escape");
+  std::string screen = tmux.wait_for("aborted", 30);
+  EXPECT_NE(screen.find("Installation of Big aborted !"), std::string::npos) << screen;
+  EXPECT_TRUE(file_exists(work_ + "/KEL/BIG/SMALL.TXT"));
+  EXPECT_FALSE(file_exists(work_ + "/KEL/BIG/BIG.DAT"));
+  tmux.send_keys("Escape");
+  ASSERT_TRUE(tmux.wait_exit());
+  EXPECT_EQ(tmux.exit_status(), 0);
+}
+
+}  // namespace
+}  // namespace kel

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "console/screen.h"
+#include "menu_support.h"
+#include "platform/drives.h"
+#include "platform/video.h"
+#include "shell/program_table.h"
+
+namespace kel {
+namespace {
+
+std::vector<ArjMember> one_file(const std::string& name = "GAME.EXE") {
+  return {stored_member(name, {'g', 'a', 'm', 'e'})};
+}
+
+TEST_F(MenuTest, ScreenAfterSetUp) {
+  add_program("SPIN.ARJ", "#TITLE Spindle\n#DIR SPIN\n#DESC The \xF8" "4game\n#ORIG Origin Line\n", one_file());
+  add_program("TETRIX.ARJ", "#TITLE Tetrix\n#DIR TETRIX\n", one_file());
+  ASSERT_EQ(run({kHold, 27}), 0);
+  const ColourSet& set = g_colour_set;
+  // Origin line, centred on row 0, role 4.
+  EXPECT_EQ(row(0, 0, 34, 11), "Origin Line");
+  EXPECT_EQ(attribute(0, 34, 0), set.attribute[4]);
+  // Program window: double frame at (0,2), 34 x 14, title centred on its top line.
+  EXPECT_EQ(static_cast<uint8_t>(row(0, 2)[0]), 0xC9);
+  EXPECT_EQ(static_cast<uint8_t>(row(0, 15)[33]), 0xBC);
+  EXPECT_EQ(row(0, 2, 7, 20), "Installable programs");
+  EXPECT_EQ(attribute(0, 0, 2), set.attribute[4]);
+  EXPECT_EQ(attribute(0, 1, 3), set.attribute[5]);
+  // Menu lines: the first highlighted in role 2, the others in role 3.
+  EXPECT_EQ(row(0, 4, 2, 7), "Spindle");
+  EXPECT_EQ(attribute(0, 2, 4), set.attribute[2]);
+  EXPECT_EQ(row(0, 5, 2, 6), "Tetrix");
+  EXPECT_EQ(attribute(0, 2, 5), set.attribute[3]);
+  // Description window: single frame at (35,2), text from (36,3), a colour mark.
+  EXPECT_EQ(static_cast<uint8_t>(row(0, 2)[35]), 0xDA);
+  EXPECT_EQ(static_cast<uint8_t>(row(0, 15)[79]), 0xD9);
+  EXPECT_EQ(row(0, 3, 36, 8), "The game");
+  EXPECT_EQ(attribute(0, 36, 3), set.attribute[0]);
+  EXPECT_EQ(attribute(0, 40, 3), set.attribute[4]);
+  // Message area with the help text for more than one program.
+  EXPECT_EQ(static_cast<uint8_t>(row(0, 16)[0]), 0xC9);
+  EXPECT_EQ(row(0, 17, 2, 30), "Welcome to KEL's installations");
+  EXPECT_EQ(row(0, 19, 2, 20), "Select an installabl");
+}
+
+TEST_F(MenuTest, OneProgramUsesPressEnterAndTheDefaultOrigin) {
+  add_program("SPIN.ARJ", "#TITLE Spindle\n#DIR SPIN\n", one_file());
+  ASSERT_EQ(run({kHold, 27}), 0);
+  EXPECT_EQ(row(0, 19, 2, 11), "Press Enter");
+  EXPECT_EQ(row(0, 0, 32, 15), "KEL Productions");
+}
+
+TEST_F(MenuTest, SelectionStopsAtTheEnds) {
+  add_program("A.ARJ", "#TITLE Alpha\n#DIR A\n#DESC first\n", one_file());
+  add_program("B.ARJ", "#TITLE Beta\n#DIR B\n#DESC second\n", one_file());
+  run({328, kHold, 336, 336, 336, kHold, 331, kHold, 27});
+  EXPECT_EQ(attribute(0, 2, 4), g_colour_set.attribute[2]);  // Up on the first: still the first
+  EXPECT_EQ(row(0, 3, 36, 5), "first");
+  EXPECT_EQ(attribute(1, 2, 5), g_colour_set.attribute[2]);  // Down thrice: the last
+  EXPECT_EQ(attribute(1, 2, 4), g_colour_set.attribute[3]);
+  EXPECT_EQ(row(1, 3, 36, 6), "second");
+  EXPECT_EQ(attribute(2, 2, 4), g_colour_set.attribute[2]);  // Left: back to the first
+}
+
+TEST_F(MenuTest, F1SetsTheProgramDirectoryAndTheBatchRoot) {
+  add_program("A.ARJ", "#TITLE Alpha\n#DIR A\n", one_file());
+  std::vector<int> keys = {315};
+  for (int i = 0; i < 7; ++i) keys.push_back(8);  // clear "C:\KEL\"
+  for (char ch : std::string("D:\\GAMES")) keys.push_back(ch);
+  keys.push_back(13);
+  keys.push_back(316);  // F2 then Esc: the batch directory stays
+  keys.push_back(27);
+  keys.push_back(27);
+  run(keys);
+  EXPECT_STREQ(g_shell.program_directory, "D:\\GAMES\\");
+  EXPECT_STREQ(g_shell.batch_directory, "D:\\");
+}
+
+TEST_F(MenuTest, F2SetsOnlyTheBatchDirectory) {
+  add_program("A.ARJ", "#TITLE Alpha\n#DIR A\n", one_file());
+  std::vector<int> keys = {316, 8, 8, 8};
+  for (char ch : std::string("c:/bat")) keys.push_back(ch);
+  keys.insert(keys.end(), {13, 27});
+  run(keys);
+  EXPECT_STREQ(g_shell.batch_directory, "C:\\BAT\\");
+  EXPECT_STREQ(g_shell.program_directory, "C:\\KEL\\");
+}
+
+TEST_F(MenuTest, EscInTheTargetQuestionInstallsNothing) {
+  add_program("A.ARJ", "#TITLE Alpha\n#DIR A\n", one_file());
+  run({13, kHold, 27, kHold, 27});
+  EXPECT_EQ(row(0, 16, 31, 17), "Program-directory");
+  EXPECT_EQ(row(0, 22, 2, 10), "C:\\KEL\\A  ");
+  EXPECT_EQ(row(1, 17, 2, 30), "Welcome to KEL's installations");  // the help text again
+  EXPECT_FALSE(std::filesystem::exists(c("KEL")));
+}
+
+TEST_F(MenuTest, ProgramWithoutDirProposesTheProgramDirectory) {
+  add_program("A.ARJ", "#TITLE Alpha\n", one_file());
+  run({13, kHold, 27, 27});
+  EXPECT_EQ(row(0, 22, 2, 8), "C:\\KEL\\ ");
+}
+
+TEST_F(MenuTest, MissingDriveAndTooLittleSpaceShowMessage20) {
+  add_program("A.ARJ", "#TITLE Alpha\n#DIR A\n#SIZE 7500\n", one_file());
+  add_program("B.ARJ", "#TITLE Huge\n#DIR B\n#SIZE 4294967\n", one_file());
+  std::vector<int> keys = {13, 327};
+  keys.insert(keys.end(), {339, 'Q'});  // C:\KEL\A becomes Q:\KEL\A
+  keys.insert(keys.end(), {13, kHold, 336, 13, 13, kHold, 27});
+  run(keys);
+  EXPECT_EQ(row(0, 17, 2, 50), "Drive Q: does not exist or has not enough capacity");
+  EXPECT_EQ(row(0, 19, 2, 44), "Alpha requires 7500000 bytes on the target d");
+  EXPECT_EQ(row(1, 17, 2, 8), "Drive C:");
+  EXPECT_EQ(row(1, 19, 2, 32), "Huge requires 4294967000 bytes o");
+  EXPECT_FALSE(std::filesystem::exists(c("KEL")));
+}
+
+TEST_F(MenuTest, InstallWithABatchFile) {
+  add_program("SPIN.ARJ", "#TITLE Spindle\n#DIR SPINDLE\n#BATCH SPINDLE:$v;CD $p;SPINDLE\n#DESC d\n",
+              one_file("SPINDLE.EXE"));
+  add_program("B.ARJ", "#TITLE Beta\n#DIR B\n", one_file());
+  run({13, 13, kHold, 27});
+  EXPECT_EQ(read_file(c("KEL/SPINDLE/SPINDLE.EXE")).size(), 4u);
+  std::vector<uint8_t> batch = read_file(c("SPINDLE.BAT"));
+  EXPECT_EQ(std::string(batch.begin(), batch.end()), "C:\r\nCD \\KEL\\SPINDLE\r\nSPINDLE");
+  EXPECT_EQ(row(0, 17, 2, 31), "Spindle installed successfully ");
+  EXPECT_EQ(row(0, 18, 2, 23), "Start the program with:");
+  EXPECT_EQ(row(0, 19, 2, 14), "C:\\SPINDLE.BAT");
+  EXPECT_EQ(row(0, 21, 2, 30), "Select another program to inst");
+  EXPECT_EQ(attribute(0, 2, 4), g_colour_set.attribute[2]);  // the same program stays selected
+}
+
+TEST_F(MenuTest, InstallWithoutABatchFileAndWithOneProgram) {
+  add_program("A.ARJ", "#TITLE Alpha\n#DIR A\n", one_file());
+  run({13, 13, kHold, 27});
+  EXPECT_EQ(row(0, 17, 2, 29), "Alpha installed successfully ");
+  EXPECT_EQ(row(0, 19, 2, 30), "You may install this program a");
+}
+
+TEST_F(MenuTest, FailedInstallShowsMessage21) {
+  add_program("A.ARJ", "#TITLE Alpha\n#DIR A\n", one_file());
+  std::filesystem::remove(a("A.ARJ"));
+  run({13, 13, kHold, 27, kHold, 27});  // Esc at the disk prompt
+  EXPECT_EQ(row(0, 17, 2, 41), "Please insert Disk 01 and press any key !");
+  EXPECT_EQ(row(1, 18, 2, 29), "Installation of Alpha aborted");
+}
+
+TEST_F(MenuTest, RunCommandRedrawsWithTheFirstProgramSelected) {
+  add_program("A.ARJ", "#TITLE Alpha\n#DIR A\n", one_file());
+  add_program("B.ARJ", "#TITLE Beta\n#DIR B\n#EXEC echo '$v$p' > RAN.TXT; pwd >> RAN.TXT\n", one_file());
+  ::setenv("COMSPEC", "/bin/sh", 1);
+  run({336, 13, 13, kHold, 27});
+  ::unsetenv("COMSPEC");
+  std::vector<uint8_t> ran = read_file(c("KEL/B/RAN.TXT"));
+  std::string text(ran.begin(), ran.end());
+  EXPECT_EQ(text.substr(0, 9), "C:\\KEL\\B\n");  // run in the target directory
+  EXPECT_NE(text.find("/c/KEL/B\n"), std::string::npos) << text;
+  EXPECT_EQ(attribute(0, 2, 4), g_colour_set.attribute[2]);
+  EXPECT_EQ(attribute(0, 2, 5), g_colour_set.attribute[3]);
+  EXPECT_EQ(row(0, 17, 2, 30), "Welcome to KEL's installations");
+}
+
+TEST_F(MenuTest, ClosingPages) {
+  add_program("A.ARJ", "#TITLE Alpha\n#DIR A\n", one_file());
+  // None: the screen is left cleared in role 7 with the cursor at (0, 0).
+  run({27});
+  EXPECT_EQ(screen_char(10, 10), ' ');
+  EXPECT_EQ(screen_attribute(10, 10), g_colour_set.attribute[7]);
+  int column, r;
+  platform::bios_cursor_position(column, r);
+  EXPECT_EQ(column, 0);
+  EXPECT_EQ(r, 0);
+}
+
+TEST_F(MenuTest, ClosingPageThirty) {
+  add_program("A.ARJ", "#TITLE Alpha\n#DIR A\n", one_file());
+  run({27, kHold, 13}, "30:\r\nGoodbye page\r\n40:\r\nNever\r\n");
+  EXPECT_EQ(row(0, 1, 2, 12), "Goodbye page");
+  EXPECT_EQ(static_cast<uint8_t>(row(0, 0)[0]), 0xC9);
+  EXPECT_EQ(attribute(0, 0, 0), g_colour_set.attribute[1]);
+  EXPECT_EQ(console_->keys.size(), 0u);
+}
+
+TEST_F(MenuTest, ClosingPagesFortyToFortyThree) {
+  add_program("A.ARJ", "#TITLE Alpha\n#DIR A\n", one_file());
+  std::string pages;
+  for (int p = 40; p <= 43; ++p) pages += std::to_string(p) + ":\r\nPage " + std::to_string(p) + "\r\n";
+  // Up on 40 stays; Down to 41; Enter to 42, 43; Down on 43 stays; Enter ends.
+  run({27, 328, kHold, 336, kHold, 13, 13, 336, kHold, 13}, pages);
+  EXPECT_EQ(row(0, 1, 2, 7), "Page 40");
+  EXPECT_EQ(row(1, 1, 2, 7), "Page 41");
+  EXPECT_EQ(row(2, 1, 2, 7), "Page 43");
+  EXPECT_TRUE(console_->keys.empty());
+  int column, r;
+  platform::bios_cursor_position(column, r);
+  EXPECT_EQ(r, 23);
+}
+
+}  // namespace
+}  // namespace kel
