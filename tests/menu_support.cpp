@@ -1,6 +1,7 @@
 #include "menu_support.h"
 
 #include <cstring>
+#include <deque>
 
 #include "archive/crc.h"
 #include "archive/extract.h"
@@ -49,7 +50,7 @@ ProgramEntry& MenuTest::add_program(const std::string& name, const std::string& 
   write_file(a(name), build_arj(members, script));
   ProgramEntry& entry = g_shell.programs[g_shell.program_count++];
   std::strcpy(entry.name, name.c_str());
-  static std::vector<std::string> paths;
+  static std::deque<std::string> paths;  // entries keep pointers into it
   paths.push_back("A:\\" + name);
   entry.archive_path = paths.back().c_str();
   parse_install_script(entry, script.c_str());

@@ -1,0 +1,104 @@
+#include "match_finder.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kel::pack {
+namespace {
+
+constexpr int kHashBits = 16;
+constexpr uint32_t kHashSize = 1u << kHashBits;
+constexpr uint32_t kWindowSize = 32768;  // a power of two above the largest distance
+constexpr uint32_t kWindowMask = kWindowSize - 1;
+constexpr int32_t kNone = -1;
+
+inline uint32_t hash3(const uint8_t* p) {
+  uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
+  return (v * 2654435761u) >> (32 - kHashBits);
+}
+
+class Chains {
+ public:
+  Chains(const uint8_t* data, size_t size, const ParseSettings& s)
+      : data_(data), size_(size), s_(s), head_(kHashSize, kNone), prev_(kWindowSize, kNone) {}
+
+  void insert(size_t pos) {
+    if (pos + kMinMatch > size_) return;
+    uint32_t h = hash3(data_ + pos);
+    prev_[pos & kWindowMask] = head_[h];
+    head_[h] = static_cast<int32_t>(pos);
+  }
+
+  // The longest match at pos (length 0 when none of at least 3 bytes).
+  Token longest(size_t pos, int depth) const {
+    Token best{0, 0};
+    if (pos + kMinMatch > size_) return best;
+    size_t limit = std::min<size_t>(kMaxMatch, size_ - pos);
+    const uint8_t* here = data_ + pos;
+    int32_t candidate = head_[hash3(here)];
+    int best_length = kMinMatch - 1;
+    while (candidate != kNone && depth-- > 0) {
+      size_t distance = pos - static_cast<size_t>(candidate);
+      if (distance > static_cast<size_t>(s_.max_distance)) break;
+      const uint8_t* there = data_ + candidate;
+      if (there[best_length] == here[best_length] && there[0] == here[0] && there[1] == here[1]) {
+        size_t n = 2;
+        while (n < limit && there[n] == here[n]) ++n;
+        if (static_cast<int>(n) > best_length) {
+          best_length = static_cast<int>(n);
+          best = Token{static_cast<uint16_t>(n), static_cast<uint16_t>(distance - 1)};
+          if (best_length >= s_.nice_length || n == limit) break;
+        }
+      }
+      int32_t next = prev_[static_cast<size_t>(candidate) & kWindowMask];
+      if (next >= candidate) break;  // the slot was reused by a newer position
+      candidate = next;
+    }
+    return best;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  ParseSettings s_;
+  std::vector<int32_t> head_;
+  std::vector<int32_t> prev_;
+};
+
+}  // namespace
+
+std::vector<Token> parse(const uint8_t* data, size_t size, const ParseSettings& s) {
+  std::vector<Token> tokens;
+  tokens.reserve(size / 3 + 16);
+  Chains chains(data, size, s);
+  size_t pos = 0;
+  while (pos < size) {
+    Token match = chains.longest(pos, s.chain_depth);
+    if (match.length >= kMinMatch && s.lazy && match.length < s.nice_length && pos + 1 < size) {
+      chains.insert(pos);
+      Token next = chains.longest(pos + 1, s.chain_depth / 2 + 1);
+      if (next.length > match.length) {
+        tokens.push_back(Token{0, data[pos]});
+        ++pos;
+        // The next position's match is taken up at the loop's top again.
+        continue;
+      }
+      tokens.push_back(match);
+      for (size_t k = 1; k < match.length; ++k) chains.insert(pos + k);
+      pos += match.length;
+      continue;
+    }
+    if (match.length >= kMinMatch) {
+      tokens.push_back(match);
+      for (size_t k = 0; k < match.length; ++k) chains.insert(pos + k);
+      pos += match.length;
+    } else {
+      tokens.push_back(Token{0, data[pos]});
+      chains.insert(pos);
+      ++pos;
+    }
+  }
+  return tokens;
+}
+
+}  // namespace kel::pack

@@ -1,0 +1,29 @@
+// LZ77 over the ARJ window: hash chains find the longest earlier match of 3 to
+// 256 bytes within the largest distance the method allows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kel::pack {
+
+constexpr int kMinMatch = 3;
+constexpr int kMaxMatch = 256;
+
+struct Token {
+  uint16_t length;    // 0: a literal
+  uint16_t value;     // the literal byte, or the match distance minus one
+};
+
+struct ParseSettings {
+  int max_distance;   // farthest match
+  int chain_depth;    // candidates looked at per position
+  int nice_length;    // a match this long ends the search
+  bool lazy;          // look one byte ahead before taking a match
+};
+
+// Turns data into literals and matches.
+std::vector<Token> parse(const uint8_t* data, size_t size, const ParseSettings& settings);
+
+}  // namespace kel::pack
