@@ -38,7 +38,10 @@ class InstallerNamedTest : public ::testing::Test {
 
 TEST_F(InstallerNamedTest, InstallsFromThePayloadAndFromBesideTheImage) {
   std::string game = program("GAME", "#TITLE Game\n#DIR GAME\n", {{"GAME.EXE", "binary"}, {"DATA/LEVEL.DAT", "level"}});
-  std::string tool = program("TOOL", "#DIR UTIL\n", {{"TOOL.COM", std::string(50000, 't')}}, "--volume-size 20000");
+  std::string noise;
+  uint32_t seed = 12345;
+  for (int i = 0; i < 50000; ++i) noise.push_back(static_cast<char>((seed = seed * 1103515245 + 12345) >> 24));
+  std::string tool = program("TOOL", "#DIR UTIL\n", {{"TOOL.COM", noise}}, "--volume-size 20000");
   ASSERT_EQ(pack_image(dist_ + "/SETUP.EXE", {game}), 0);
   for (const char* f : {"TOOL.ARJ", "TOOL.A01", "TOOL.A02"}) {
     ASSERT_TRUE(file_exists(src_ + "/" + f)) << f;
@@ -49,7 +52,7 @@ TEST_F(InstallerNamedTest, InstallsFromThePayloadAndFromBesideTheImage) {
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(read_file(work_ + "/KEL/GAME/GAME.EXE").size(), 6u);
   EXPECT_EQ(read_file(work_ + "/KEL/GAME/DATA/LEVEL.DAT").size(), 5u);
-  EXPECT_EQ(read_file(work_ + "/KEL/UTIL/TOOL.COM"), std::vector<uint8_t>(50000, 't'));
+  EXPECT_EQ(read_file(work_ + "/KEL/UTIL/TOOL.COM"), std::vector<uint8_t>(noise.begin(), noise.end()));
   EXPECT_NE(out.find("File C:\\KEL\\GAME\\GAME.EXE"), std::string::npos) << out;
   // Dates come from the archive: the files' own modification times.
   struct stat a, b;

@@ -66,7 +66,9 @@ class VolumeWriter {
  public:
   VolumeWriter(std::string first_path, std::string name, std::string comment, uint64_t limit, uint32_t now)
       : base_(std::move(first_path)), name_(std::move(name)), comment_(std::move(comment)), limit_(limit),
-        now_(now) {}
+        now_(now) {
+    start_volume();
+  }
 
   // Room left for one member header and its data in the current volume.
   uint64_t room() const {

@@ -1,0 +1,190 @@
+// kelpack create and image: what they write is read by arj, 7-Zip, kelpack and
+// the installer, for every method.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+
+#include "installer_support.h"
+#include "test_support.h"
+
+namespace kel {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool have(const char* tool) { return run_command(std::string("command -v ") + tool + " >/dev/null 2>&1") == 0; }
+
+std::map<std::string, std::vector<uint8_t>> tree_of(const std::string& root) {
+  std::map<std::string, std::vector<uint8_t>> out;
+  for (auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file()) continue;
+    std::string rel = fs::relative(e.path(), root).string();
+    std::transform(rel.begin(), rel.end(), rel.begin(), [](unsigned char ch) { return std::toupper(ch); });
+    out[rel] = read_file(e.path().string());
+  }
+  return out;
+}
+
+// Data of several kinds: noise, runs, words, and mixtures, in sizes around the
+// window and block edges.
+std::vector<uint8_t> sample(std::mt19937& rng, size_t size, int kind) {
+  std::vector<uint8_t> d;
+  d.reserve(size);
+  const char* words[] = {"install ", "the ", "program ", "directory ", "KEL ", "\r\n", "0000", "\xFF\xFE"};
+  while (d.size() < size) {
+    int k = kind == 3 ? static_cast<int>(rng() % 3) : kind;
+    if (k == 0) {
+      d.push_back(static_cast<uint8_t>(rng()));
+    } else if (k == 1) {
+      d.insert(d.end(), 1 + rng() % 400, static_cast<uint8_t>(rng()));
+    } else {
+      const char* w = words[rng() % 8];
+      d.insert(d.end(), w, w + std::strlen(w));
+    }
+  }
+  d.resize(size);
+  return d;
+}
+
+TEST(KelpackCreate, RandomTreesRoundTripForEveryMethod) {
+  TempDirs dirs;
+  std::mt19937 rng(1994);
+  std::string tree = dirs.make("tree");
+  const size_t sizes[] = {0, 1, 2, 3, 255, 26623, 26624, 26625, 70000, 300000};
+  int n = 0;
+  for (size_t size : sizes) {
+    for (int kind = 0; kind < 4; ++kind) {
+      std::vector<uint8_t> data = sample(rng, size, kind);
+      std::string dir = (n % 3 == 0) ? "" : (n % 3 == 1 ? "SUB/" : "SUB/DEEP/");
+      write_file(tree + "/" + dir + "F" + std::to_string(n++) + ".DAT", data);
+    }
+  }
+  auto expected = tree_of(tree);
+  for (int method = 0; method <= 4; ++method) {
+    std::string archive = dirs.path("M" + std::to_string(method) + ".ARJ");
+    ASSERT_EQ(run_command(kKelpackBinary + " create --method " + std::to_string(method) + " " + archive + " " + tree +
+                          " >/dev/null 2>&1"),
+              0);
+    EXPECT_EQ(run_command(kKelpackBinary + " test " + archive + " >/dev/null"), 0) << method;
+    std::string out = dirs.make("out" + std::to_string(method));
+    EXPECT_EQ(run_command(kKelpackBinary + " extract " + archive + " " + out + " >/dev/null"), 0) << method;
+    EXPECT_EQ(tree_of(out), expected) << method;
+    if (have("arj")) {
+      EXPECT_EQ(run_command("arj t " + archive + " >/dev/null 2>&1"), 0) << method;
+    }
+    if (have("7zz")) {
+      EXPECT_EQ(run_command("7zz t " + archive + " >/dev/null 2>&1"), 0) << method;
+    }
+  }
+}
+
+TEST(KelpackCreate, ArjGivesTheTreeBackAndShowsTheComment) {
+  if (!have("arj")) GTEST_SKIP() << "arj is not installed";
+  TempDirs dirs;
+  std::string tree = dirs.make("tree");
+  write_tree(tree, {{"README.TXT", "read me\nplease\n"}, {"BIN/GAME.EXE", std::string(40000, 'g')}});
+  std::string archive = dirs.path("GAME.ARJ");
+  ASSERT_EQ(pack_archive(archive, tree, "#TITLE Game\n#DIR GAME\n#DESC About the game\n", "--text '*.TXT'"), 0);
+  EXPECT_NE(run_output("arj l " + archive).find("#TITLE Game"), std::string::npos);
+  std::string out = dirs.make("arj");
+  ASSERT_EQ(run_command("cd " + out + " && arj x -y " + archive + " >/dev/null"), 0);
+  EXPECT_EQ(tree_of(out), tree_of(tree));
+  // The text member is installed with CR LF.
+  std::string ours = dirs.make("ours");
+  ASSERT_EQ(run_command(kKelpackBinary + " extract " + archive + " " + ours + " >/dev/null"), 0);
+  std::vector<uint8_t> text = read_file(ours + "/README.TXT");
+  EXPECT_EQ(std::string(text.begin(), text.end()), "read me\r\nplease\r\n");
+}
+
+TEST(KelpackCreate, VolumeSetsJoin) {
+  TempDirs dirs;
+  std::string tree = dirs.make("tree");
+  std::mt19937 rng(7);
+  write_file(tree + "/BIG.DAT", sample(rng, 50000, 0));  // noise: stored, split over three volumes
+  write_file(tree + "/SMALL.DAT", sample(rng, 5000, 2));
+  std::string archive = dirs.path("SET.ARJ");
+  ASSERT_EQ(pack_archive(archive, tree, "#DIR SET", "--volume-size 20000"), 0);
+  EXPECT_TRUE(file_exists(dirs.path("SET.A01")));
+  EXPECT_TRUE(file_exists(dirs.path("SET.A02")));
+  for (const char* v : {"SET.ARJ", "SET.A01", "SET.A02"}) EXPECT_LE(fs::file_size(dirs.path(v)), 20000u) << v;
+  std::string ours = dirs.make("ours");
+  EXPECT_EQ(run_command(kKelpackBinary + " extract " + archive + " " + ours + " >/dev/null"), 0);
+  EXPECT_EQ(tree_of(ours), tree_of(tree));
+  EXPECT_EQ(run_command(kKelpackBinary + " test " + archive + " >/dev/null"), 0);
+  if (have("arj")) {
+    std::string out = dirs.make("arj");
+    EXPECT_EQ(run_command("cd " + out + " && arj x -v -y " + archive + " >/dev/null 2>&1"), 0);
+    EXPECT_EQ(tree_of(out), tree_of(tree));
+  }
+}
+
+TEST(KelpackCreate, Limits) {
+  TempDirs dirs;
+  std::string tree = dirs.make("tree");
+  write_tree(tree, {{"a-long-name.text", "x"}});
+  std::string big_script = "#DESC " + std::string(2100, 'd');
+  write_file(dirs.path("big.scr"), big_script);
+  int status = -1;
+  std::string out = run_output(kKelpackBinary + " create --script " + dirs.path("big.scr") + " " +
+                                   dirs.path("X.ARJ") + " " + tree + " 2>&1",
+                               &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(out.find("the limit is 2047"), std::string::npos) << out;
+  out = run_output(kKelpackBinary + " create " + dirs.path("X.ARJ") + " " + tree + " 2>&1", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(out.find("warning: a-long-name.text is not a DOS 8.3 name"), std::string::npos) << out;
+  EXPECT_EQ(run_command(kKelpackBinary + " create --method 7 X.ARJ " + tree + " 2>/dev/null"), 2);
+  std::vector<std::string> eleven(11, dirs.path("X.ARJ"));
+  out = run_output(kKelpackBinary + " image --output " + dirs.path("S.EXE") + " " +
+                       [&] {
+                         std::string s;
+                         for (auto& e : eleven) s += e + " ";
+                         return s;
+                       }() + " 2>&1",
+                   &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(out.find("at most 10 programs"), std::string::npos) << out;
+}
+
+TEST(KelpackImage, ImagesAreListedTestedAndTheirStubRuns) {
+  TempDirs dirs;
+  std::string tree = dirs.make("tree");
+  write_tree(tree, {{"GAME.EXE", "game"}});
+  std::string archive = dirs.path("GAME.ARJ");
+  ASSERT_EQ(pack_archive(archive, tree, "#TITLE Game\n#DIR GAME"), 0);
+  std::string image = dirs.path("SETUP.EXE");
+  ASSERT_EQ(pack_image(image, {archive}, "--code AB"), 0);
+  std::string out = run_output(kKelpackBinary + " list " + image);
+  EXPECT_NE(out.find("distribution code \"AB\""), std::string::npos) << out;
+  EXPECT_NE(out.find("RESOURCE.ARJ"), std::string::npos) << out;
+  EXPECT_NE(out.find("| #TITLE Game"), std::string::npos) << out;
+  EXPECT_EQ(run_command(kKelpackBinary + " test " + image + " >/dev/null"), 0);
+
+  std::vector<uint8_t> bytes = read_file(image);
+  ASSERT_GT(bytes.size(), 64u);
+  EXPECT_EQ(bytes[0], 'M');
+  EXPECT_EQ(bytes[1], 'Z');
+  size_t pages = bytes[4] | (bytes[5] << 8), last = bytes[2] | (bytes[3] << 8);
+  size_t load_end = (last == 0 ? pages * 512 : (pages - 1) * 512 + last);
+  size_t locator = (bytes[24] | (bytes[25] << 8)) + 4 * (bytes[6] | (bytes[7] << 8));
+  EXPECT_EQ(bytes[locator], 0xFE);
+  EXPECT_EQ(bytes[locator + 1], 0x41);
+  EXPECT_EQ(bytes[locator + 12], 'A');
+  size_t directory = bytes[locator + 6] | (bytes[locator + 7] << 8);
+  EXPECT_EQ(directory, load_end);  // the payload starts where the DOS program ends
+
+  if (!have("dosbox")) GTEST_SKIP() << "dosbox is not installed";
+  std::string dos = dirs.make("dos");
+  fs::copy_file(image, dos + "/SETUP.EXE");
+  run_command("cd " + dos + " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME=" + dos +
+              " timeout 60 dosbox -c 'mount c " + dos + "' -c 'c:' -c 'SETUP.EXE > OUT.TXT' -c 'exit' >/dev/null 2>&1");
+  std::vector<uint8_t> said = read_file(dos + "/OUT.TXT");
+  EXPECT_EQ(std::string(said.begin(), said.end()), "This is a kel installer image: run it with kelinst.\r\n");
+}
+
+}  // namespace
+}  // namespace kel
