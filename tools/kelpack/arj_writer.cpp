@@ -31,18 +31,21 @@ std::vector<uint8_t> frame(const std::vector<uint8_t>& basic) {
   return out;
 }
 
-const uint32_t* crc_table() {
-  static uint32_t table[256];
+// Eight tables: eight bytes a step ("slicing by eight").
+const uint32_t (*crc_tables())[256] {
+  static uint32_t tables[8][256];
   static bool ready = [] {
     for (uint32_t i = 0; i < 256; ++i) {
       uint32_t r = i;
       for (int k = 0; k < 8; ++k) r = (r & 1) ? (r >> 1) ^ 0xEDB88320u : r >> 1;
-      table[i] = r;
+      tables[0][i] = r;
     }
+    for (uint32_t i = 0; i < 256; ++i)
+      for (int t = 1; t < 8; ++t) tables[t][i] = (tables[t - 1][i] >> 8) ^ tables[0][tables[t - 1][i] & 0xFF];
     return true;
   }();
   (void)ready;
-  return table;
+  return tables;
 }
 
 }  // namespace
@@ -50,9 +53,16 @@ const uint32_t* crc_table() {
 const std::vector<uint8_t> kEndOfArchive = {0x60, 0xEA, 0x00, 0x00};
 
 uint32_t crc32(const uint8_t* data, size_t n, uint32_t crc) {
-  const uint32_t* table = crc_table();
+  const uint32_t(*t)[256] = crc_tables();
   uint32_t r = crc ^ 0xFFFFFFFFu;
-  for (size_t i = 0; i < n; ++i) r = table[(r ^ data[i]) & 0xFF] ^ (r >> 8);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint32_t lo = r ^ (data[i] | (data[i + 1] << 8) | (data[i + 2] << 16) | (static_cast<uint32_t>(data[i + 3]) << 24));
+    uint32_t hi = data[i + 4] | (data[i + 5] << 8) | (data[i + 6] << 16) | (static_cast<uint32_t>(data[i + 7]) << 24);
+    r = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^ t[3][hi & 0xFF] ^
+        t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
+  }
+  for (; i < n; ++i) r = t[0][(r ^ data[i]) & 0xFF] ^ (r >> 8);
   return r ^ 0xFFFFFFFFu;
 }
 

@@ -14,13 +14,21 @@ class BitWriter {
     if (n == 0) return;
     bits_ = (bits_ << n) | (value & ((n == 32) ? 0xFFFFFFFFu : ((1u << n) - 1)));
     count_ += n;
-    while (count_ >= 8) {
-      count_ -= 8;
-      out_.push_back(static_cast<uint8_t>(bits_ >> count_));
+    if (count_ >= 32) {
+      // Four bytes at once keep the 64-bit accumulator below 64 bits.
+      count_ -= 32;
+      uint32_t word = static_cast<uint32_t>(bits_ >> count_);
+      uint8_t bytes[4] = {static_cast<uint8_t>(word >> 24), static_cast<uint8_t>(word >> 16),
+                          static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
+      out_.insert(out_.end(), bytes, bytes + 4);
     }
   }
   // Pads the last byte with zero bits.
   void flush() {
+    while (count_ >= 8) {
+      count_ -= 8;
+      out_.push_back(static_cast<uint8_t>(bits_ >> count_));
+    }
     if (count_ > 0) out_.push_back(static_cast<uint8_t>(bits_ << (8 - count_)));
     count_ = 0;
     bits_ = 0;

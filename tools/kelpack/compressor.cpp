@@ -13,10 +13,10 @@ constexpr int kHuffmanMaxDistance = 26624;
 // Method 1 looks hardest for matches, 3 least; 4 is the quick one.
 ParseSettings settings_for(int method) {
   switch (method) {
-    case 1: return {kHuffmanMaxDistance, 512, 256, true};
-    case 2: return {kHuffmanMaxDistance, 64, 128, true};
-    case 3: return {kHuffmanMaxDistance, 16, 32, false};
-    default: return {kMethod4MaxDistance, 8, 32, false};
+    case 1: return {kHuffmanMaxDistance, 128, 256, true, 256};
+    case 2: return {kHuffmanMaxDistance, 32, 64, true, 256};
+    case 3: return {kHuffmanMaxDistance, 8, 32, false, 32};
+    default: return {kMethod4MaxDistance, 4, 16, false, 8, true};
   }
 }
 

@@ -217,9 +217,11 @@ int create_command(const CreateOptions& o) {
                       dos_time_of(static_cast<int64_t>(std::time(nullptr))));
   std::vector<uint8_t> packed;
   for (const SourceFile& f : files) {
-    std::ifstream in(f.host, std::ios::binary);
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
+    std::ifstream in(f.host, std::ios::binary | std::ios::ate);
+    std::vector<uint8_t> data(in ? static_cast<size_t>(in.tellg()) : 0);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    if (!in) {
       std::fprintf(stderr, "kelpack create: %s: cannot read\n", f.host.c_str());
       return kExitDamage;
     }

@@ -17,6 +17,20 @@ inline uint32_t hash3(const uint8_t* p) {
   return (v * 2654435761u) >> (32 - kHashBits);
 }
 
+// How many bytes at a and b agree, up to limit; eight at a time where it can.
+inline size_t match_length(const uint8_t* a, const uint8_t* b, size_t limit) {
+  size_t n = 0;
+  while (n + 8 <= limit) {
+    uint64_t x, y;
+    std::memcpy(&x, a + n, 8);
+    std::memcpy(&y, b + n, 8);
+    if (uint64_t diff = x ^ y) return n + static_cast<size_t>(__builtin_ctzll(diff) >> 3);
+    n += 8;
+  }
+  while (n < limit && a[n] == b[n]) ++n;
+  return n;
+}
+
 class Chains {
  public:
   Chains(const uint8_t* data, size_t size, const ParseSettings& s)
@@ -42,8 +56,7 @@ class Chains {
       if (distance > static_cast<size_t>(s_.max_distance)) break;
       const uint8_t* there = data_ + candidate;
       if (there[best_length] == here[best_length] && there[0] == here[0] && there[1] == here[1]) {
-        size_t n = 2;
-        while (n < limit && there[n] == here[n]) ++n;
+        size_t n = match_length(here, there, limit);
         if (static_cast<int>(n) > best_length) {
           best_length = static_cast<int>(n);
           best = Token{static_cast<uint16_t>(n), static_cast<uint16_t>(distance - 1)};
@@ -72,6 +85,7 @@ std::vector<Token> parse(const uint8_t* data, size_t size, const ParseSettings& 
   tokens.reserve(size / 3 + 16);
   Chains chains(data, size, s);
   size_t pos = 0;
+  size_t misses = 0;  // literals in a row
   while (pos < size) {
     Token match = chains.longest(pos, s.chain_depth);
     if (match.length >= kMinMatch && s.lazy && match.length < s.nice_length && pos + 1 < size) {
@@ -86,17 +100,28 @@ std::vector<Token> parse(const uint8_t* data, size_t size, const ParseSettings& 
       tokens.push_back(match);
       for (size_t k = 1; k < match.length; ++k) chains.insert(pos + k);
       pos += match.length;
+      misses = 0;
       continue;
     }
     if (match.length >= kMinMatch) {
       tokens.push_back(match);
-      for (size_t k = 0; k < match.length; ++k) chains.insert(pos + k);
+      // Quick settings index only the start of a long match.
+      size_t indexed = match.length <= s.max_insert ? match.length : 1;
+      for (size_t k = 0; k < indexed; ++k) chains.insert(pos + k);
       pos += match.length;
     } else {
       tokens.push_back(Token{0, data[pos]});
       chains.insert(pos);
       ++pos;
+      // Quick settings step over data that keeps finding nothing: after a long
+      // run of literals, some positions are emitted without a search.
+      if (s.skip_misses && ++misses > 64) {
+        size_t skip = std::min<size_t>((misses - 64) >> 5, 16);
+        for (size_t k = 0; k < skip && pos < size; ++k, ++pos) tokens.push_back(Token{0, data[pos]});
+      }
+      continue;
     }
+    misses = 0;
   }
   return tokens;
 }

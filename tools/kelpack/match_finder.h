@@ -21,6 +21,8 @@ struct ParseSettings {
   int chain_depth;    // candidates looked at per position
   int nice_length;    // a match this long ends the search
   bool lazy;          // look one byte ahead before taking a match
+  size_t max_insert = 256;  // longer matches index only their first position
+  bool skip_misses = false;  // step faster through data without matches
 };
 
 // Turns data into literals and matches.
