@@ -10,8 +10,7 @@
 #include "archive/input.h"
 #include "archive/output.h"
 #include "archive/progress.h"
-#include "decode/huffman.h"
-#include "decode/method4.h"
+#include "decode/decoder_choice.h"
 #include "platform/files.h"
 #include "shell/recovery.h"
 
@@ -147,11 +146,8 @@ int stamp_exe_locator(int handle, const char* path) {
 void extract_data() {
   g_running_crc = 0xFFFFFFFFu;
   auto size = static_cast<int32_t>(g_member.original_size);
-  switch (g_member.method) {
-    case 0: copy_stored(); break;
-    case 4: decode_method4(size); break;
-    default: decode_huffman(size); break;
-  }
+  if (g_member.method == 0) copy_stored();
+  else decode_member(g_member.method, size);
 }
 
 int extract_file(ArchiveEntry* entry) {

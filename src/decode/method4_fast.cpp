@@ -1,0 +1,101 @@
+#include "decode/method4_fast.h"
+
+#include <cstring>
+
+#include "decode/fast_input.h"
+#include "decode/output_window.h"
+
+namespace kel {
+namespace {
+
+constexpr int kMaxMatch = 256;
+
+FastInput g_in4;
+
+// The byte-at-a-time decoder takes its bits through a 16-bit word that it tops up
+// to 16 whenever a take needs more than it holds; what that word holds unused is
+// read ahead, and decides where the input stands after the member. This follows
+// its count.
+inline int after_single_bits(int word, int n) { return n <= word ? word - n : 16 - (n - word); }
+inline int after_number(int word, int n) { return (word < n ? 16 : word) - n; }
+
+// Leading ones of the bits at hand, at most limit.
+inline int leading_ones(uint64_t bits, int limit) {
+  uint64_t inverted = ~bits;
+  int ones = inverted == 0 ? 64 : __builtin_clzll(inverted);
+  return ones < limit ? ones : limit;
+}
+
+struct Code {
+  uint32_t value;
+  int bits;        // bits the code takes in all
+  int prefix;      // of them the unary prefix (its ones and the closing zero)
+  int width;       // and the number behind it
+};
+
+// Value = 2^width - 2^first + a width-bit number; width = first + the ones.
+inline Code read_code(uint64_t bits, int first, int last) {
+  int ones = leading_ones(bits, last - first);
+  int width = first + ones;
+  int prefix = ones + (width < last ? 1 : 0);
+  uint32_t number = width == 0 ? 0 : static_cast<uint32_t>((bits << prefix) >> (64 - width));
+  uint32_t base = (1u << width) - (1u << first);
+  return Code{base + number, prefix + width, prefix, width};
+}
+
+}  // namespace
+
+// Format notes: a literal is a 0 bit and 8 bits; a match a length code of up to
+// 14 bits and a position code of up to 17. One refill of at least 56 bits thus
+// covers a whole match or several literals.
+void decode_method4_fast(int32_t original_size) {
+  FastInput& in = g_in4;
+  OutputWindow& w = g_window;
+  in.begin();
+  w.begin();
+  int word = 0;  // bits held by the byte-at-a-time decoder's bit word
+  int64_t left = original_size > 0 ? original_size : 0;
+  uint32_t produced = 0;
+
+  while (left > 0) {
+    bool fast = left >= kMaxMatch + 8 && in.roomy() && w.out < w.flush_at;
+    if (fast || in.count() < 31) in.refill();
+    Code length = read_code(in.word(), 0, 7);
+    in.drop(length.bits);
+    word = after_single_bits(word, length.prefix);
+    if (length.value == 0) {
+      word = after_number(word, 8);
+      *w.out++ = static_cast<uint8_t>(in.peek(8));
+      in.drop(8);
+      --left;
+    } else {
+      word = after_number(word, length.width);
+      int n = static_cast<int>(length.value) + 2;
+      if (in.count() < 17) in.refill();
+      Code position = read_code(in.word(), 9, 13);
+      in.drop(position.bits);
+      word = after_single_bits(word, position.prefix);
+      word = after_number(word, position.width);
+      // The output never grows past the member's original size.
+      if (n > left) n = static_cast<int>(left);
+      uint8_t* dst = w.out;
+      const uint8_t* src = dst - position.value - 1;
+      if (fast && dst - src >= 8) {
+        for (int k = 0; k < n; k += 8) std::memcpy(dst + k, src + k, 8);
+      } else {
+        for (int k = 0; k < n; ++k) dst[k] = src[k];
+      }
+      w.out += n;
+      left -= n;
+    }
+    if (w.out >= w.flush_at) {
+      produced += static_cast<uint32_t>(w.out - (w.data() + OutputWindow::kHistory));
+      w.flush();
+    }
+  }
+  produced += static_cast<uint32_t>(w.out - (w.data() + OutputWindow::kHistory));
+  in.end(static_cast<uint32_t>(word));
+  w.end(produced);
+}
+
+}  // namespace kel
