@@ -7,8 +7,41 @@
 
 namespace kel {
 
+// The input's hot state, held in locals by a decoder's fast loop.
+struct HotBits {
+  uint64_t bits;
+  int count;
+  const uint8_t* next;
+  const uint8_t* end;
+  uint64_t loaded_bits;
+
+  // At least 56 valid bits; needs 8 bytes in the view.
+  inline void refill() {
+    uint64_t w;
+    __builtin_memcpy(&w, next, 8);
+    bits |= __builtin_bswap64(w) >> count;
+    int bytes = (63 - count) >> 3;
+    next += bytes;
+    loaded_bits += static_cast<uint64_t>(bytes) * 8;
+    count |= 56;
+  }
+  bool roomy() const { return end - next >= 8; }
+  inline void drop(int n) {
+    bits <<= n;
+    count -= n;
+  }
+};
+
 class FastInput {
  public:
+  HotBits hot() const { return HotBits{bits_, count_, next_, end_, loaded_bits_}; }
+  void set_hot(const HotBits& h) {
+    bits_ = h.bits;
+    count_ = h.count;
+    next_ = h.next;
+    loaded_bits_ = h.loaded_bits;
+  }
+
   // Takes over the member's compressed bytes from the input layer.
   void begin();
   // Hands the input back: the input layer stands behind the bytes the 16-bit

@@ -55,27 +55,43 @@ void build(FastTable& t, int symbols, const uint8_t* lengths, int primary) {
   t.primary = primary;
   const int sub_bits = 16 - primary;
   uint32_t next_sub = 1u << primary;
-  std::memset(t.entries, 0, sizeof(uint32_t) << primary);
-  for (int s = 0; s < symbols; ++s) {
-    int len = lengths[s];
-    if (len == 0) continue;
-    uint32_t code = start[len] >> (16 - len);  // the code, len bits
-    start[len] += 1u << (16 - len);
-    uint32_t entry = (static_cast<uint32_t>(s) << 16) | static_cast<uint32_t>(len);
-    if (len <= primary) {
-      uint32_t first = code << (primary - len), n = 1u << (primary - len);
-      for (uint32_t i = 0; i < n; ++i) t.entries[first + i] = entry;
-    } else {
-      uint32_t prefix = code >> (len - primary);
-      uint32_t& slot = t.entries[prefix];
-      if (!(slot & kSubtable)) {
-        slot = (next_sub << 16) | kSubtable;
-        next_sub += 1u << sub_bits;
+  // Canonical codes longer than the primary bits come after all shorter ones, in
+  // increasing order, so their prefixes rise and every primary entry is written
+  // exactly once: no clearing is needed.
+  int32_t last_prefix = -1;
+  uint32_t sub_base = 0;
+  // The symbols by length, each length's in increasing order (a counting sort).
+  uint16_t sorted[kCharSymbols];
+  uint32_t offset[18];
+  offset[1] = 0;
+  for (int len = 1; len <= 16; ++len) offset[len + 1] = offset[len] + count[len];
+  for (int s = 0; s < symbols; ++s)
+    if (lengths[s] != 0) sorted[offset[lengths[s]]++] = static_cast<uint16_t>(s);
+  uint32_t used = offset[17];
+  for (uint32_t k = 0; k < used; ++k) {
+    {
+      int s = sorted[k];
+      int len = lengths[s];
+      uint32_t code = start[len] >> (16 - len);  // the code, len bits
+      start[len] += 1u << (16 - len);
+      uint32_t entry = (static_cast<uint32_t>(s) << 16) | static_cast<uint32_t>(len);
+      if (len <= primary) {
+        uint32_t* first = t.entries + (code << (primary - len));
+        uint32_t n = 1u << (primary - len);
+        for (uint32_t i = 0; i < n; ++i) first[i] = entry;
+      } else {
+        int32_t prefix = static_cast<int32_t>(code >> (len - primary));
+        if (prefix != last_prefix) {
+          last_prefix = prefix;
+          sub_base = next_sub;
+          t.entries[prefix] = (sub_base << 16) | kSubtable;
+          next_sub += 1u << sub_bits;
+        }
+        uint32_t suffix = code & ((1u << (len - primary)) - 1);
+        uint32_t* first = t.entries + sub_base + (suffix << (16 - len));
+        uint32_t n = 1u << (16 - len);
+        for (uint32_t i = 0; i < n; ++i) first[i] = entry;
       }
-      uint32_t base = slot >> 16;
-      uint32_t suffix = code & ((1u << (len - primary)) - 1);
-      uint32_t first = suffix << (16 - len), n = 1u << (16 - len);
-      for (uint32_t i = 0; i < n; ++i) t.entries[base + first + i] = entry;
     }
   }
 }
@@ -172,7 +188,10 @@ void read_block_header() {
 
 // Copies a match front to back, so that an overlapping source repeats.
 inline void copy_match(uint8_t* dst, const uint8_t* src, int length) {
-  if (dst - src >= 8) {
+  if (dst - src >= 16) {
+    // Sixteen bytes at a time; the window's slack takes the bytes past the end.
+    for (int k = 0; k < length; k += 16) std::memcpy(dst + k, src + k, 16);
+  } else if (dst - src >= 8) {
     // Eight bytes at a time; the window's slack takes the few bytes past the end.
     for (int k = 0; k < length; k += 8) std::memcpy(dst + k, src + k, 8);
   } else if (dst - src == 1) {
@@ -201,41 +220,58 @@ void decode_huffman_fast(int32_t original_size) {
 
   while (left > 0) {
     if (g_fast.block_left == 0) read_block_header();
-    // Fast loop.
-    while (left >= kMaxMatch + 8 && in.roomy() && w.out < w.flush_at && g_fast.block_left > 0) {
-      in.refill();
-      uint32_t e = lookup(g_fast.chars, in.word());
-      in.drop(static_cast<int>(e & 31));
-      uint32_t c = e >> 16;
-      --g_fast.block_left;
-      if (c < 256) {
-        *w.out++ = static_cast<uint8_t>(c);
-        --left;
-        // A second literal while the bits last.
-        if (in.count() >= 16 && g_fast.block_left > 0) {
-          e = lookup(g_fast.chars, in.word());
-          if ((e >> 16) < 256) {
-            in.drop(static_cast<int>(e & 31));
-            *w.out++ = static_cast<uint8_t>(e >> 16);
+    // Fast loop, on locals: stores into the window may alias nothing here.
+    if (left >= kMaxMatch + 8 && in.roomy() && w.out < w.flush_at && g_fast.block_left > 0) {
+      HotBits hb = in.hot();
+      uint8_t* out = w.out;
+      uint8_t* const flush_at = w.flush_at;
+      uint32_t block_left = g_fast.block_left;
+      const FastTable& chars = g_fast.chars;
+      const FastTable& positions = g_fast.small;
+      bool bad_position = false;
+      while (left >= kMaxMatch + 8 && hb.roomy() && out < flush_at && block_left > 0) {
+        hb.refill();
+        uint32_t e = lookup(chars, hb.bits);
+        hb.drop(static_cast<int>(e & 31));
+        uint32_t c = e >> 16;
+        --block_left;
+        if (c < 256) {
+          *out++ = static_cast<uint8_t>(c);
+          --left;
+          // More literals while the bits last.
+          while (hb.count >= 16 && block_left > 0) {
+            e = lookup(chars, hb.bits);
+            if ((e >> 16) >= 256) break;
+            hb.drop(static_cast<int>(e & 31));
+            *out++ = static_cast<uint8_t>(e >> 16);
             --left;
-            --g_fast.block_left;
+            --block_left;
           }
+          continue;
         }
-        continue;
+        int length = static_cast<int>(c) - 253;
+        uint32_t pe = lookup(positions, hb.bits);
+        hb.drop(static_cast<int>(pe & 31));
+        uint32_t j = pe >> 16;
+        uint32_t position = 0;
+        if (j > 1) {
+          position = (1u << (j - 1)) + static_cast<uint32_t>(hb.bits >> (65 - j));
+          hb.drop(static_cast<int>(j - 1));
+        } else {
+          position = j;
+        }
+        if (position >= static_cast<uint32_t>(kRingSize)) {
+          bad_position = true;
+          break;
+        }
+        copy_match(out, out - position - 1, length);
+        out += length;
+        left -= length;
       }
-      int length = static_cast<int>(c) - 253;
-      uint32_t pe = lookup(g_fast.small, in.word());
-      in.drop(static_cast<int>(pe & 31));
-      uint32_t j = pe >> 16;
-      uint32_t position = 0;
-      if (j != 0) {
-        position = (1u << (j - 1)) + (j > 1 ? in.peek(static_cast<int>(j - 1)) : 0);
-        in.drop(static_cast<int>(j - 1));
-      }
-      if (position >= static_cast<uint32_t>(kRingSize)) bad_code();
-      copy_match(w.out, w.out - position - 1, length);
-      w.out += length;
-      left -= length;
+      in.set_hot(hb);
+      w.out = out;
+      g_fast.block_left = block_left;
+      if (bad_position) bad_code();
     }
     if (w.out >= w.flush_at) {
       produced += static_cast<uint32_t>(w.out - (w.data() + OutputWindow::kHistory));

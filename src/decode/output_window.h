@@ -11,7 +11,7 @@ namespace kel {
 class OutputWindow {
  public:
   static constexpr int kHistory = kRingSize;
-  static constexpr int kChunk = 4 * 65535;
+  static constexpr int kChunk = 16 * 65535;
   static constexpr int kSlack = 512;  // room for a match and a word copy past the chunk
 
   // Starts a member: the history is the ring as the previous member left it.

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "platform/drives.h"
@@ -27,6 +28,22 @@ std::array<int, kHandleCount> g_host_fd = [] {
   a.fill(-1);
   return a;
 }();
+
+// Read-only handles read ahead in large pieces, as a disk cache under DOS would:
+// the caller sees the same bytes and positions, with far fewer host calls.
+constexpr size_t kReadAhead = 256 * 1024;
+struct ReadCache {
+  std::vector<uint8_t> data;
+  size_t pos = 0;  // next byte to hand out
+  size_t len = 0;  // bytes held
+};
+std::array<std::unique_ptr<ReadCache>, kHandleCount> g_cache;
+
+ReadCache* cache_of(int handle) {
+  int slot = handle - kFirstHandle;
+  if (slot < 0 || slot >= kHandleCount) return nullptr;
+  return g_cache[slot].get();
+}
 
 int host_fd(int handle) {
   int slot = handle - kFirstHandle;
@@ -138,7 +155,9 @@ int dos_open(const char* path, OpenAccess access) {
     ::close(fd);
     return -1;
   }
-  return new_handle(fd);
+  int handle = new_handle(fd);
+  if (handle >= 0 && access == OpenAccess::read) g_cache[handle - kFirstHandle] = std::make_unique<ReadCache>();
+  return handle;
 }
 
 int dos_create(const char* path) {
@@ -153,6 +172,7 @@ int dos_close(int handle) {
   int fd = host_fd(handle);
   if (fd < 0) return -1;
   g_host_fd[handle - kFirstHandle] = -1;
+  g_cache[handle - kFirstHandle].reset();
   return ::close(fd) == 0 ? 0 : -1;
 }
 
@@ -161,9 +181,52 @@ void dos_close_all() {
     if (g_host_fd[slot] != -1) dos_close(slot + kFirstHandle);
 }
 
+namespace {
+
+long host_read(int fd, void* buffer, unsigned long count) {
+  size_t done = 0;
+  auto* out = static_cast<char*>(buffer);
+  while (done < count) {
+    ssize_t n = ::read(fd, out + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return done > 0 ? static_cast<long>(done) : -1;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<long>(done);
+}
+
+}  // namespace
+
 long dos_read(int handle, void* buffer, unsigned long count) {
   int fd = host_fd(handle);
   if (fd < 0) return -1;
+  if (ReadCache* c = cache_of(handle)) {
+    auto* out = static_cast<uint8_t*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+      if (c->pos == c->len) {
+        if (count - done >= kReadAhead) {
+          long n = host_read(fd, out + done, count - done);
+          if (n < 0) return done > 0 ? static_cast<long>(done) : -1;
+          return static_cast<long>(done + static_cast<size_t>(n));
+        }
+        if (c->data.empty()) c->data.resize(kReadAhead);
+        long n = host_read(fd, c->data.data(), kReadAhead);
+        if (n < 0) return done > 0 ? static_cast<long>(done) : -1;
+        c->pos = 0;
+        c->len = static_cast<size_t>(n);
+        if (n == 0) break;
+      }
+      size_t take = std::min(count - done, c->len - c->pos);
+      std::memcpy(out + done, c->data.data() + c->pos, take);
+      c->pos += take;
+      done += take;
+    }
+    return static_cast<long>(done);
+  }
   size_t done = 0;
   auto* out = static_cast<char*>(buffer);
   while (done < count) {
@@ -204,6 +267,12 @@ long dos_write(int handle, const void* buffer, unsigned long count) {
 long long dos_seek(int handle, long long offset, SeekOrigin origin) {
   int fd = host_fd(handle);
   if (fd < 0) return -1;
+  if (ReadCache* c = cache_of(handle)) {
+    // The host position stands behind the cached bytes not yet handed out.
+    long long held = static_cast<long long>(c->len - c->pos);
+    if (origin == SeekOrigin::current) offset -= held;
+    c->pos = c->len = 0;
+  }
   int whence = origin == SeekOrigin::start ? SEEK_SET : origin == SeekOrigin::current ? SEEK_CUR : SEEK_END;
   off_t pos = ::lseek(fd, static_cast<off_t>(offset), whence);
   return pos < 0 ? -1 : static_cast<long long>(pos);
