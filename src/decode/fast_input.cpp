@@ -49,9 +49,16 @@ void FastInput::refill_slow() {
 }
 
 void FastInput::check_truncation(uint32_t read_ahead_bits) {
-  if (!truncated_) return;
-  uint64_t fetched = (consumed_bits() + read_ahead_bits + 16 + 7) / 8;
-  if (fetched > available_) fatal_message(103);
+  uint64_t wanted = (consumed_bits() + read_ahead_bits + 16 + 7) / 8;
+  if (wanted > size_) wanted = size_;
+  if (truncated_) {
+    if (wanted > available_) fatal_message(103);
+    return;
+  }
+  // Bytes the look-ahead reader would have fetched beyond those taken here: they
+  // must exist (a couple at most).
+  uint32_t taken = size_ - left_;
+  if (wanted > taken && ensure_input(static_cast<int16_t>(wanted - taken)) != 0) fatal_message(103);
 }
 
 void FastInput::end(uint32_t read_ahead_bits) {
@@ -59,11 +66,7 @@ void FastInput::end(uint32_t read_ahead_bits) {
   uint64_t wanted = (consumed_bits() + read_ahead_bits + 16 + 7) / 8;
   uint32_t fetched = wanted < size_ ? static_cast<uint32_t>(wanted) : size_;
   uint32_t taken = size_ - left_;
-  if (fetched != taken) {
-    // Past the taken bytes the look-ahead reader would have read them too.
-    if (fetched > taken && ensure_input(static_cast<int16_t>(fetched - taken)) != 0) fatal_message(103);
-    archive_seek(static_cast<int32_t>(fetched) - static_cast<int32_t>(taken), Origin::current);
-  }
+  if (fetched != taken) archive_seek(static_cast<int32_t>(fetched) - static_cast<int32_t>(taken), Origin::current);
   g_member.compressed_left = size_ - fetched;
 }
 

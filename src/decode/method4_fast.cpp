@@ -58,8 +58,51 @@ void decode_method4_fast(int32_t original_size) {
   uint32_t produced = 0;
 
   while (left > 0) {
-    bool fast = left >= kMaxMatch + 8 && in.roomy() && w.out < w.flush_at;
-    if (fast || in.count() < 31) in.refill();
+    if (left >= kMaxMatch + 8 && in.roomy() && w.out < w.flush_at) {
+      // Fast loop, on locals.
+      HotBits hb = in.hot();
+      uint8_t* out = w.out;
+      uint8_t* const flush_at = w.flush_at;
+      while (left >= kMaxMatch + 8 && hb.roomy() && out < flush_at) {
+        hb.refill();
+        Code length = read_code(hb.bits, 0, 7);
+        hb.drop(length.bits);
+        word = after_single_bits(word, length.prefix);
+        if (length.value == 0) {
+          word = after_number(word, 8);
+          *out++ = static_cast<uint8_t>(hb.bits >> 56);
+          hb.drop(8);
+          --left;
+          continue;
+        }
+        word = after_number(word, length.width);
+        int n = static_cast<int>(length.value) + 2;
+        Code position = read_code(hb.bits, 9, 13);
+        hb.drop(position.bits);
+        word = after_single_bits(word, position.prefix);
+        word = after_number(word, position.width);
+        const uint8_t* src = out - position.value - 1;
+        if (out - src >= 16) {
+          for (int k = 0; k < n; k += 16) std::memcpy(out + k, src + k, 16);
+        } else if (out - src >= 8) {
+          for (int k = 0; k < n; k += 8) std::memcpy(out + k, src + k, 8);
+        } else {
+          for (int k = 0; k < n; ++k) out[k] = src[k];
+        }
+        out += n;
+        left -= n;
+      }
+      in.set_hot(hb);
+      w.out = out;
+    }
+    if (w.out >= w.flush_at) {
+      produced += static_cast<uint32_t>(w.out - (w.data() + OutputWindow::kHistory));
+      w.flush();
+      continue;
+    }
+    if (left <= 0) break;
+    // Careful step near the ends.
+    if (in.count() < 31) in.refill();
     Code length = read_code(in.word(), 0, 7);
     in.drop(length.bits);
     word = after_single_bits(word, length.prefix);
@@ -68,30 +111,20 @@ void decode_method4_fast(int32_t original_size) {
       *w.out++ = static_cast<uint8_t>(in.peek(8));
       in.drop(8);
       --left;
-    } else {
-      word = after_number(word, length.width);
-      int n = static_cast<int>(length.value) + 2;
-      if (in.count() < 17) in.refill();
-      Code position = read_code(in.word(), 9, 13);
-      in.drop(position.bits);
-      word = after_single_bits(word, position.prefix);
-      word = after_number(word, position.width);
-      // The output never grows past the member's original size.
-      if (n > left) n = static_cast<int>(left);
-      uint8_t* dst = w.out;
-      const uint8_t* src = dst - position.value - 1;
-      if (fast && dst - src >= 8) {
-        for (int k = 0; k < n; k += 8) std::memcpy(dst + k, src + k, 8);
-      } else {
-        for (int k = 0; k < n; ++k) dst[k] = src[k];
-      }
-      w.out += n;
-      left -= n;
+      continue;
     }
-    if (w.out >= w.flush_at) {
-      produced += static_cast<uint32_t>(w.out - (w.data() + OutputWindow::kHistory));
-      w.flush();
-    }
+    word = after_number(word, length.width);
+    int n = static_cast<int>(length.value) + 2;
+    Code position = read_code(in.word(), 9, 13);
+    in.drop(position.bits);
+    word = after_single_bits(word, position.prefix);
+    word = after_number(word, position.width);
+    // The output never grows past the member's original size.
+    if (n > left) n = static_cast<int>(left);
+    const uint8_t* src = w.out - position.value - 1;
+    for (int k = 0; k < n; ++k) w.out[k] = src[k];
+    w.out += n;
+    left -= n;
   }
   produced += static_cast<uint32_t>(w.out - (w.data() + OutputWindow::kHistory));
   in.end(static_cast<uint32_t>(word));

@@ -20,6 +20,9 @@ constexpr int kExitNormal = 0;
 constexpr int kExitUsage = 1;
 constexpr int kExitStartupFailed = 255;
 
+// The number of the last fatal message (tools and tests tell failures apart by it).
+extern int16_t g_last_fatal_message;
+
 void show_message(int16_t number, std::initializer_list<const char*> args = {});
 [[noreturn]] void fatal_message(int16_t number, std::initializer_list<const char*> args = {});
 [[noreturn]] void return_to_error_point();
