@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 
 #include "platform/video.h"
@@ -13,15 +14,9 @@ namespace {
 class BatchConsole : public ConsoleBackend {
  public:
   uint8_t initial_video_mode() override { return kModeNotText; }
-  void write_stdout(const char* data, size_t size) override {
-    while (size > 0) {
-      ssize_t n = ::write(STDOUT_FILENO, data, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      data += n;
-      size -= static_cast<size_t>(n);
-    }
-  }
+  // Through the C library's standard output, in order with the tool's own text.
+  void write_stdout(const char* data, size_t size) override { std::fwrite(data, 1, size, stdout); }
+  void shutdown() override { std::fflush(stdout); }
   void present(const ScreenImage&) override {}
   void pump_keys(bool) override {}
   bool input_ended() override { return true; }

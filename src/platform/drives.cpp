@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <unordered_map>
+#include <utility>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -25,13 +27,6 @@ int g_current_drive = 2;  // C:
 
 char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
-bool equal_ignoring_case(const std::string& a, const char* b) {
-  size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-  return true;
-}
 
 std::string real_folder(const std::string& path) {
   char buf[PATH_MAX];
@@ -64,32 +59,113 @@ void push_components(std::vector<std::string>& parts, const std::string& text) {
   flush();
 }
 
-// Finds a host entry in dir whose name equals component without regard to case.
-std::optional<std::string> find_host_entry(const std::string& dir, const std::string& component) {
-  std::string exact = join_host(dir, component);
+// What a host folder holds, by upper-cased name: looked up without regard to case.
+// A listing stays valid while the folder's times and size stay as they were; the
+// layer's own changes update it in place.
+struct Listing {
+  struct timespec mtime {};
+  struct timespec ctime {};
+  off_t size = 0;
+  ino_t inode = 0;
+  std::unordered_map<std::string, std::pair<std::string, bool>> entries;  // upper -> (host name, is folder)
+};
+std::unordered_map<std::string, Listing> g_listings;
+// Folders already found: DOS form ("C:\KEL\GAME") to host path.
+std::unordered_map<std::string, std::string> g_folders;
+
+std::string upper_of(const std::string& name) {
+  std::string u = name;
+  for (char& c : u) c = ascii_upper(c);
+  return u;
+}
+
+bool same_times(const struct stat& st, const Listing& l) {
+  return st.st_mtim.tv_sec == l.mtime.tv_sec && st.st_mtim.tv_nsec == l.mtime.tv_nsec &&
+         st.st_ctim.tv_sec == l.ctime.tv_sec && st.st_ctim.tv_nsec == l.ctime.tv_nsec && st.st_size == l.size &&
+         st.st_ino == l.inode;
+}
+
+void remember_times(const struct stat& st, Listing& l) {
+  l.mtime = st.st_mtim;
+  l.ctime = st.st_ctim;
+  l.size = st.st_size;
+  l.inode = st.st_ino;
+}
+
+Listing* listing_of(const std::string& dir) {
   struct stat st;
-  if (::lstat(exact.c_str(), &st) == 0) return component;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    g_listings.erase(dir);
+    return nullptr;
+  }
+  auto it = g_listings.find(dir);
+  if (it != g_listings.end() && same_times(st, it->second)) return &it->second;
   DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return std::nullopt;
-  std::optional<std::string> found;
+  if (d == nullptr) return nullptr;
+  Listing fresh;
+  remember_times(st, fresh);
   while (dirent* e = ::readdir(d)) {
-    if (equal_ignoring_case(component, e->d_name)) {
-      found = e->d_name;
-      break;
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    bool folder = e->d_type == DT_DIR;
+    if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+      struct stat es;
+      folder = ::stat(join_host(dir, name).c_str(), &es) == 0 && S_ISDIR(es.st_mode);
     }
+    // Two names that differ only in case are one DOS name; an exact upper-case one wins.
+    std::string u = upper_of(name);
+    auto found = fresh.entries.find(u);
+    if (found == fresh.entries.end() || name == u) fresh.entries[u] = {name, folder};
   }
   ::closedir(d);
-  return found;
+  return &(g_listings[dir] = std::move(fresh));
+}
+
+// Finds a host entry in dir whose name equals component without regard to case.
+std::optional<std::pair<std::string, bool>> find_host_entry(const std::string& dir, const std::string& component) {
+  Listing* l = listing_of(dir);
+  if (l == nullptr) return std::nullopt;
+  auto it = l->entries.find(upper_of(component));
+  if (it == l->entries.end()) return std::nullopt;
+  return it->second;
 }
 
 }  // namespace
 
+void forget_host_folders() {
+  g_listings.clear();
+  g_folders.clear();
+}
+
+void note_host_entry(const std::string& host_path, bool folder, bool added) {
+  auto slash = host_path.rfind('/');
+  if (slash == std::string::npos) return;
+  std::string dir = slash == 0 ? "/" : host_path.substr(0, slash);
+  std::string name = host_path.substr(slash + 1);
+  auto it = g_listings.find(dir);
+  if (it == g_listings.end()) return;
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0) {
+    g_listings.erase(it);
+    return;
+  }
+  if (added) it->second.entries[upper_of(name)] = {name, folder};
+  else it->second.entries.erase(upper_of(name));
+  remember_times(st, it->second);
+  if (!added) {
+    // A removed folder takes what was known below it along.
+    g_folders.clear();
+  }
+}
+
 void drives_reset() {
+  forget_host_folders();
   for (auto& d : g_drives) d = Drive{};
   g_current_drive = 2;
 }
 
 void drives_map(char letter, const std::string& host_dir) {
+  forget_host_folders();
   int index = ascii_upper(letter) - 'A';
   if (index < 0 || index >= kDriveCount) return;
   Drive& d = g_drives[index];
@@ -187,13 +263,21 @@ std::optional<ResolvedPath> resolve_dos_path(const char* dos_path) {
   out.dos = std::string(1, static_cast<char>('A' + drive)) + ":";
   std::string host = d.host_root;
   bool exists = true;
-  for (const std::string& part : parts) {
-    std::string upper;
-    for (char c : part) upper.push_back(ascii_upper(c));
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string upper = upper_of(parts[i]);
     out.dos += "\\" + upper;
     if (exists) {
-      if (auto found = find_host_entry(host, part)) {
-        host = join_host(host, *found);
+      bool last = i + 1 == parts.size();
+      if (!last) {
+        auto known = g_folders.find(out.dos);
+        if (known != g_folders.end()) {
+          host = known->second;
+          continue;
+        }
+      }
+      if (auto found = find_host_entry(host, parts[i])) {
+        host = join_host(host, found->first);
+        if (found->second) g_folders[out.dos] = host;
         continue;
       }
       exists = false;
@@ -203,8 +287,7 @@ std::optional<ResolvedPath> resolve_dos_path(const char* dos_path) {
   }
   if (parts.empty()) out.dos += "\\";
   out.host = host;
-  struct stat st;
-  out.exists = exists && ::stat(host.c_str(), &st) == 0;
+  out.exists = exists;
   return out;
 }
 

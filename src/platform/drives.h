@@ -40,6 +40,11 @@ std::optional<ResolvedPath> resolve_dos_path(const char* dos_path);
 // was mapped to the image's folder), upper-cased as DOS gives it.
 std::optional<std::string> dos_path_for_host_file(const std::string& host_path);
 
+// The layer remembers what host folders hold. Its own changes tell it so; after a
+// child program ran, everything is looked at afresh.
+void note_host_entry(const std::string& host_path, bool folder, bool added);
+void forget_host_folders();
+
 // Sets the current directory of the path's drive (DOS Change Directory).
 bool dos_change_directory(const char* dos_path);
 

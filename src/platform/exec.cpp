@@ -36,6 +36,7 @@ int dos_exec(const std::string& program, const std::string& switch_arg, const st
     status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   console_resume();
+  forget_host_folders();  // the program may have changed anything
   return pid > 0 ? status : -1;
 }
 

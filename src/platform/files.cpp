@@ -105,6 +105,8 @@ std::string fcb_form(const std::string& name) {
   return fcb_field(name.substr(0, dot), 8) + fcb_field(name.substr(dot + 1), 3);
 }
 
+void fill_from_stat(FindRecord& r, const struct stat& st, const std::string& name);
+
 bool fill_record(FindRecord& r) {
   while (r.next < r.pending_hosts.size()) {
     const std::string& host = r.pending_hosts[r.next];
@@ -112,15 +114,19 @@ bool fill_record(FindRecord& r) {
     ++r.next;
     struct stat st;
     if (::stat(host.c_str(), &st) != 0) continue;
+    fill_from_stat(r, st, name);
+    return true;
+  }
+  return false;
+}
+
+void fill_from_stat(FindRecord& r, const struct stat& st, const std::string& name) {
     r.attribute = S_ISDIR(st.st_mode) ? kAttrDirectory : kAttrArchive;
     if (!S_ISDIR(st.st_mode) && (st.st_mode & 0222) == 0) r.attribute |= kAttrReadOnly;
     dos_stamp_of(st.st_mtime, r.date, r.time);
     r.size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
     std::memset(r.name, 0, sizeof r.name);
     std::memcpy(r.name, name.data(), std::min(name.size(), sizeof r.name - 1));
-    return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -165,6 +171,7 @@ int dos_create(const char* path) {
   if (!r) return -1;
   int fd = ::open(r->host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
+  if (!r->exists) note_host_entry(r->host, false, true);
   return new_handle(fd);
 }
 
@@ -283,13 +290,17 @@ int dos_delete(const char* path) {
   if (!r || !r->exists) return -1;
   struct stat st;
   if (::lstat(r->host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
-  return ::unlink(r->host.c_str()) == 0 ? 0 : -1;
+  if (::unlink(r->host.c_str()) != 0) return -1;
+  note_host_entry(r->host, false, false);
+  return 0;
 }
 
 int dos_make_directory(const char* path) {
   auto r = resolve_dos_path(path);
   if (!r || r->exists) return -1;
-  return ::mkdir(r->host.c_str(), 0777) == 0 ? 0 : -1;
+  if (::mkdir(r->host.c_str(), 0777) != 0) return -1;
+  note_host_entry(r->host, true, true);
+  return 0;
 }
 
 int dos_set_file_time(int handle, uint16_t dos_date, uint16_t dos_time) {
@@ -320,6 +331,7 @@ int dos_set_attributes(const char* path, uint16_t attributes) {
   mode_t mode = st.st_mode & 07777;
   if (attributes & kAttrReadOnly) mode &= ~static_cast<mode_t>(0222);
   else mode |= S_IWUSR;
+  if (mode == (st.st_mode & 07777)) return 0;
   return ::chmod(r->host.c_str(), mode) == 0 ? 0 : -1;
 }
 
@@ -364,9 +376,8 @@ int dos_find_first(const char* pattern, uint8_t attributes, FindRecord& record) 
     if (S_ISDIR(st.st_mode) && !want_dirs) return -1;
     std::string upper;
     for (char c : name_part) upper.push_back(ascii_upper(c));
-    record.pending_hosts.push_back(r->host);
-    record.pending_names.push_back(upper);
-    return fill_record(record) ? 0 : -1;
+    fill_from_stat(record, st, upper);
+    return 0;
   }
 
   std::string dir_query = dir_part.empty() ? std::string(".") : dir_part;

@@ -115,9 +115,14 @@ class TerminalConsole : public ConsoleBackend {
     return terminfo_colour_count(STDOUT_FILENO) >= 8 ? 3 : 7;
   }
 
-  void write_stdout(const char* data, size_t size) override { write_all(STDOUT_FILENO, std::string(data, size)); }
+  // Teletype text is gathered and sent before any wait, drawing, hand-over or exit.
+  void write_stdout(const char* data, size_t size) override {
+    pending_.append(data, size);
+    if (pending_.size() >= 16384) flush_text();
+  }
 
   void present(const ScreenImage& image) override {
+    flush_text();
     std::string out;
     bool colour = image.mode != 7;
     if (!g_screen_entered) {
@@ -160,6 +165,7 @@ class TerminalConsole : public ConsoleBackend {
   }
 
   void pump_keys(bool block) override {
+    if (block) flush_text();
     if (ended_) return;
     std::vector<int> keys;
     int timeout = block ? -1 : 0;
@@ -202,6 +208,7 @@ class TerminalConsole : public ConsoleBackend {
   }
 
   void suspend() override {
+    flush_text();
     restore_terminal_raw();
   }
 
@@ -210,7 +217,10 @@ class TerminalConsole : public ConsoleBackend {
     shadow_valid_ = false;
   }
 
-  void shutdown() override { restore_terminal_raw(); }
+  void shutdown() override {
+    flush_text();
+    restore_terminal_raw();
+  }
 
  private:
   void enter_raw() {
@@ -222,6 +232,13 @@ class TerminalConsole : public ConsoleBackend {
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
   }
 
+  void flush_text() {
+    if (pending_.empty()) return;
+    write_all(STDOUT_FILENO, pending_);
+    pending_.clear();
+  }
+
+  std::string pending_;
   bool stdin_tty_ = false;
   bool stdout_tty_ = false;
   bool ended_ = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "create_command.h"
+#include "decode/decoder_choice.h"
 #include "extract_command.h"
 #include "image_command.h"
 #include "inspect.h"
@@ -29,7 +30,8 @@ void usage(FILE* out) {
                "  image --output FILE [--code XY] [--catalog FILE] ARCHIVE...\n"
                "                     make an installer image of up to 10 program archives\n"
                "  list FILE          list an archive's members and comment, or an image's payload\n"
-               "  test FILE          decode every member and check its CRC-32\n"
+               "  test [--clear] FILE  decode every member and check its CRC-32 (--clear: with the\n"
+               "                     plain reference decoders instead of the fast ones)\n"
                "                     (exit 0 when all is sound, 1 on any damage)\n"
                "  extract FILE DIR   extract an archive into DIR as the installer would\n"
                "\n"
@@ -129,6 +131,10 @@ int main(int argc, char** argv) {
   if (command == "create") return create_main(operands);
   if (command == "image") return image_main(operands);
   if (command == "list" && operands.size() == 1) return kel::pack::list_command(operands[0]);
+  if (command == "test" && operands.size() == 2 && operands[0] == "--clear") {
+    kel::g_fast_decoders = false;
+    return kel::pack::test_command(operands[1]);
+  }
   if (command == "test" && operands.size() == 1) return kel::pack::test_command(operands[0]);
   if (command == "extract" && operands.size() == 2) return kel::pack::extract_command(operands[0], operands[1]);
   std::fprintf(stderr, "kelpack: bad command line; see 'kelpack --help'\n");
