@@ -18,16 +18,6 @@ namespace fs = std::filesystem;
 
 bool have(const char* tool) { return run_command(std::string("command -v ") + tool + " >/dev/null 2>&1") == 0; }
 
-std::map<std::string, std::vector<uint8_t>> tree_of(const std::string& root) {
-  std::map<std::string, std::vector<uint8_t>> out;
-  for (auto& e : fs::recursive_directory_iterator(root)) {
-    if (!e.is_regular_file()) continue;
-    std::string rel = fs::relative(e.path(), root).string();
-    std::transform(rel.begin(), rel.end(), rel.begin(), [](unsigned char ch) { return std::toupper(ch); });
-    out[rel] = read_file(e.path().string());
-  }
-  return out;
-}
 
 // Data of several kinds: noise, runs, words, and mixtures, in sizes around the
 // window and block edges.

@@ -18,17 +18,6 @@ const std::string kKelpack = std::string(KEL_BINARY_DIR) + "/kelpack";
 
 bool have(const char* tool) { return run_command(std::string("command -v ") + tool + " >/dev/null 2>&1") == 0; }
 
-// Every file below root, by upper-cased relative path.
-std::map<std::string, std::vector<uint8_t>> tree_of(const std::string& root) {
-  std::map<std::string, std::vector<uint8_t>> out;
-  for (auto& e : fs::recursive_directory_iterator(root)) {
-    if (!e.is_regular_file()) continue;
-    std::string rel = fs::relative(e.path(), root).string();
-    std::transform(rel.begin(), rel.end(), rel.begin(), [](unsigned char ch) { return std::toupper(ch); });
-    out[rel] = read_file(e.path().string());
-  }
-  return out;
-}
 
 TEST(KelpackInspect, ExtractWritesWhatArjWrites) {
   if (!have("arj")) GTEST_SKIP() << "arj is not installed";

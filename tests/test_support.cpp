@@ -55,6 +55,17 @@ std::vector<uint8_t> read_file(const std::string& path) {
 
 bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
 
+std::map<std::string, std::vector<uint8_t>> tree_of(const std::string& root) {
+  std::map<std::string, std::vector<uint8_t>> out;
+  for (auto& e : std::filesystem::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file()) continue;
+    std::string rel = std::filesystem::relative(e.path(), root).string();
+    for (char& ch : rel) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    out[rel] = read_file(e.path().string());
+  }
+  return out;
+}
+
 int run_command(const std::string& command) {
   int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

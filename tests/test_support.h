@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 void write_file(const std::string& path, const std::string& text);
 std::vector<uint8_t> read_file(const std::string& path);
 bool file_exists(const std::string& path);
+// Every file below root, by upper-cased relative path (DOS names ignore case).
+std::map<std::string, std::vector<uint8_t>> tree_of(const std::string& root);
 // Runs a shell command; returns its exit status.
 int run_command(const std::string& command);
 // Runs a shell command and collects its standard output.

@@ -234,18 +234,7 @@ long dos_read(int handle, void* buffer, unsigned long count) {
     }
     return static_cast<long>(done);
   }
-  size_t done = 0;
-  auto* out = static_cast<char*>(buffer);
-  while (done < count) {
-    ssize_t n = ::read(fd, out + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return done > 0 ? static_cast<long>(done) : -1;
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return static_cast<long>(done);
+  return host_read(fd, buffer, count);
 }
 
 long dos_write(int handle, const void* buffer, unsigned long count) {

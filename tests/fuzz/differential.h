@@ -43,7 +43,7 @@ inline Result run(bool fast, uint16_t method, const std::vector<uint8_t>& file, 
                   uint32_t original_size) {
   std::string path = folder() + "/IN";
   FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(file.data(), 1, file.size(), f);
+  if (!file.empty()) std::fwrite(file.data(), 1, file.size(), f);
   std::fclose(f);
   Result r;
   // The same stale history for both: damaged members may copy from it.

@@ -93,7 +93,7 @@ std::vector<uint8_t> main_header(const std::string& archive_name, const std::str
   put32(b, dos_time);             // modified
   put32(b, 0);                    // archive size (secured archives only)
   put32(b, 0);                    // security envelope position
-  put16(b, 0);                    // file specification position
+  put16(b, 0);                    // filespec position (where the bare name begins)
   put16(b, 0);                    // security envelope length
   b.push_back(0);                 // encryption version
   b.push_back(0);                 // last chapter
@@ -120,7 +120,7 @@ std::vector<uint8_t> member_header(const MemberRecord& m) {
   put32(b, m.original_size);
   put32(b, m.crc);
   size_t slash = m.name.find_last_of('/');
-  put16(b, slash == std::string::npos ? 0 : static_cast<uint32_t>(slash + 1));  // file specification position
+  put16(b, slash == std::string::npos ? 0 : static_cast<uint32_t>(slash + 1));  // filespec position (where the bare name begins)
   put16(b, m.file_mode);
   put16(b, 0);                    // host data
   if (ext) put32(b, m.extended_position);

@@ -163,15 +163,19 @@ int test_archive(const std::string& dos_path, int32_t start) {
   return faults;
 }
 
+// The file on drive A:, or empty (with a message) when its path is too long.
+std::string open_session(const std::string& file) {
+  start_session();
+  std::string dos = map_host_file('A', file);
+  if (dos.empty()) std::fprintf(stderr, "kelpack: %s: path too long for the installer (79 characters)\n", file.c_str());
+  return dos;
+}
+
 }  // namespace
 
 int list_command(const std::string& file) {
-  start_session();
-  std::string dos = map_host_file('A', file);
-  if (dos.empty()) {
-    std::fprintf(stderr, "kelpack: %s: path too long for the installer (79 characters)\n", file.c_str());
-    return kExitUsage;
-  }
+  std::string dos = open_session(file);
+  if (dos.empty()) return kExitUsage;
   std::vector<Part> parts;
   std::string code;
   if (!payload_of(dos, parts, code)) return list_archive(dos, 0) ? kExitOk : kExitDamage;
@@ -189,12 +193,8 @@ int list_command(const std::string& file) {
 }
 
 int test_command(const std::string& file) {
-  start_session();
-  std::string dos = map_host_file('A', file);
-  if (dos.empty()) {
-    std::fprintf(stderr, "kelpack: %s: path too long for the installer (79 characters)\n", file.c_str());
-    return kExitUsage;
-  }
+  std::string dos = open_session(file);
+  if (dos.empty()) return kExitUsage;
   std::vector<Part> parts;
   std::string code;
   int faults = 0;
