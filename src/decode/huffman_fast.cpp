@@ -104,10 +104,15 @@ void build_constant(FastTable& t, uint32_t symbol, int primary) {
 }
 
 // The entry for the bits at hand (at least 16 valid, or zeros past the end).
+template <int kPrimary>
 inline uint32_t lookup(const FastTable& t, uint64_t bits) {
-  uint32_t e = t.entries[bits >> (64 - t.primary)];
-  if (e & kSubtable) e = t.entries[(e >> 16) + ((bits << t.primary) >> (48 + t.primary))];
+  uint32_t e = t.entries[bits >> (64 - kPrimary)];
+  if (e & kSubtable) e = t.entries[(e >> 16) + ((bits << kPrimary) >> (48 + kPrimary))];
   return e;
+}
+
+inline uint32_t lookup(const FastTable& t, uint64_t bits) {
+  return t.primary == kCharPrimary ? lookup<kCharPrimary>(t, bits) : lookup<kSmallPrimary>(t, bits);
 }
 
 inline uint32_t decode(const FastTable& t) {
@@ -231,7 +236,7 @@ void decode_huffman_fast(int32_t original_size) {
       bool bad_position = false;
       while (left >= kMaxMatch + 8 && hb.roomy() && out < flush_at && block_left > 0) {
         hb.refill();
-        uint32_t e = lookup(chars, hb.bits);
+        uint32_t e = lookup<kCharPrimary>(chars, hb.bits);
         hb.drop(static_cast<int>(e & 31));
         uint32_t c = e >> 16;
         --block_left;
@@ -240,7 +245,7 @@ void decode_huffman_fast(int32_t original_size) {
           --left;
           // More literals while the bits last.
           while (hb.count >= 16 && block_left > 0) {
-            e = lookup(chars, hb.bits);
+            e = lookup<kCharPrimary>(chars, hb.bits);
             if ((e >> 16) >= 256) break;
             hb.drop(static_cast<int>(e & 31));
             *out++ = static_cast<uint8_t>(e >> 16);
@@ -250,7 +255,7 @@ void decode_huffman_fast(int32_t original_size) {
           continue;
         }
         int length = static_cast<int>(c) - 253;
-        uint32_t pe = lookup(positions, hb.bits);
+        uint32_t pe = lookup<kSmallPrimary>(positions, hb.bits);
         hb.drop(static_cast<int>(pe & 31));
         uint32_t j = pe >> 16;
         uint32_t position = 0;
