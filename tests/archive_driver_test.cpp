@@ -57,6 +57,24 @@ TEST_F(ArchiveDriverTest, DatesAndMessagesOfAnMsDosArchive) {
   EXPECT_EQ(console_->output.find("Binary file"), std::string::npos);
 }
 
+TEST_F(ArchiveDriverTest, UnixHostTimesAreSecondsSince1970) {
+  copy_reference({"m1.arj"});  // made on Linux: the same moment as dos.arj's DOS times
+  ASSERT_EQ(process_archive("A:\\M1.ARJ", 0, "C:\\OUT\\", nullptr), 0);
+  struct stat st;
+  ASSERT_EQ(::stat(c("OUT/TEXT.TXT").c_str(), &st), 0);
+  struct tm lt;
+  localtime_r(&st.st_mtime, &lt);
+  EXPECT_EQ(lt.tm_year + 1900, 2024);
+  EXPECT_EQ(lt.tm_mon + 1, 3);
+  EXPECT_EQ(lt.tm_mday, 14);
+  EXPECT_EQ(lt.tm_hour, 15);
+  EXPECT_EQ(lt.tm_sec, 26);
+  // An identical file is recognised by that time too.
+  console_->output.clear();
+  ASSERT_EQ(process_archive("A:\\M1.ARJ", 0, "C:\\OUT\\", nullptr), 0);
+  EXPECT_NE(console_->output.find("C:\\OUT\\TEXT.TXT skipped"), std::string::npos);
+}
+
 TEST_F(ArchiveDriverTest, ForeignHostBinaryMembersShowMessage19) {
   copy_reference({"m1.arj"});
   ASSERT_EQ(process_archive("A:\\M1.ARJ", 0, "C:\\OUT\\", nullptr), 0);

@@ -4,6 +4,7 @@
 
 #include "archive/crc.h"
 #include "archive/input.h"
+#include "platform/files.h"
 
 namespace kel {
 
@@ -88,6 +89,9 @@ int read_header(ArchiveEntry& entry, char* comment) {
   g_member.method = g_header[5];
   g_member.file_type = g_header[6];
   entry.time_stamp = long_at(8);
+  // Archivers on UNIX and NeXT hosts store the time in seconds since 1970.
+  if (g_member.host_os == kHostUnix || g_member.host_os == kHostNext)
+    entry.time_stamp = platform::dos_stamp_from_unix(entry.time_stamp);
   g_member.compressed_size = long_at(12);
   g_member.compressed_left = g_member.compressed_size;
   g_member.original_size = long_at(16);

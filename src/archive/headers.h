@@ -12,6 +12,10 @@ constexpr uint16_t kLargestBasicHeader = 2600;
 constexpr int32_t kHeaderSearchWindow = 25000;
 constexpr int kCommentSize = 2048;
 
+// Host systems whose archivers store UNIX times.
+constexpr uint8_t kHostUnix = 2;
+constexpr uint8_t kHostNext = 8;
+
 // Flags of the basic header.
 constexpr uint8_t kFlagGarbled = 0x01;
 constexpr uint8_t kFlagVolume = 0x04;

@@ -150,6 +150,12 @@ bool dos_wildcard_match(const std::string& pattern, const std::string& name) {
   return true;
 }
 
+uint32_t dos_stamp_from_unix(int64_t seconds) {
+  uint16_t date = 0, time_word = 0;
+  dos_stamp_of(static_cast<time_t>(seconds), date, time_word);
+  return (static_cast<uint32_t>(date) << 16) | time_word;
+}
+
 int dos_open(const char* path, OpenAccess access) {
   auto r = resolve_dos_path(path);
   if (!r || !r->exists) return -1;

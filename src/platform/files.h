@@ -66,6 +66,9 @@ bool fits_dos_name(const std::string& host_name);
 // DOS wildcard match of an 8.3 name against an 8.3 pattern with '*' and '?'.
 bool dos_wildcard_match(const std::string& pattern, const std::string& name);
 
+// The DOS packed local date (high 16 bits) and time (low 16 bits) of a UNIX time.
+uint32_t dos_stamp_from_unix(int64_t seconds);
+
 // Closes every open handle (process end, tests).
 void dos_close_all();
 
