@@ -40,19 +40,21 @@ TEST_F(ArchiveDriverTest, EveryMethodExtractsByteIdentical) {
   EXPECT_EQ(g_crc_errors, 0);
 }
 
+// The reference tree's files were made at 2024-03-14 15:09:26 local time.
+void expect_reference_time(const std::string& path) {
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+  struct tm lt;
+  localtime_r(&st.st_mtime, &lt);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &lt);
+  EXPECT_STREQ(text, "2024-03-14 15:09:26") << path;
+}
+
 TEST_F(ArchiveDriverTest, DatesAndMessagesOfAnMsDosArchive) {
   copy_reference({"dos.arj"});
   ASSERT_EQ(process_archive("A:\\DOS.ARJ", 0, "C:\\OUT\\", nullptr), 0);
-  struct stat st;
-  ASSERT_EQ(::stat(c("OUT/TEXT.TXT").c_str(), &st), 0);
-  struct tm lt;
-  localtime_r(&st.st_mtime, &lt);
-  EXPECT_EQ(lt.tm_year + 1900, 2024);
-  EXPECT_EQ(lt.tm_mon + 1, 3);
-  EXPECT_EQ(lt.tm_mday, 14);
-  EXPECT_EQ(lt.tm_hour, 15);
-  EXPECT_EQ(lt.tm_min, 9);
-  EXPECT_EQ(lt.tm_sec, 26);
+  expect_reference_time(c("OUT/TEXT.TXT"));
   EXPECT_NE(console_->output.find("Archive A:\\DOS.ARJ:\nFile C:\\OUT\\TEXT.TXT"), std::string::npos);
   EXPECT_EQ(console_->output.find("Binary file"), std::string::npos);
 }
@@ -60,15 +62,7 @@ TEST_F(ArchiveDriverTest, DatesAndMessagesOfAnMsDosArchive) {
 TEST_F(ArchiveDriverTest, UnixHostTimesAreSecondsSince1970) {
   copy_reference({"m1.arj"});  // made on Linux: the same moment as dos.arj's DOS times
   ASSERT_EQ(process_archive("A:\\M1.ARJ", 0, "C:\\OUT\\", nullptr), 0);
-  struct stat st;
-  ASSERT_EQ(::stat(c("OUT/TEXT.TXT").c_str(), &st), 0);
-  struct tm lt;
-  localtime_r(&st.st_mtime, &lt);
-  EXPECT_EQ(lt.tm_year + 1900, 2024);
-  EXPECT_EQ(lt.tm_mon + 1, 3);
-  EXPECT_EQ(lt.tm_mday, 14);
-  EXPECT_EQ(lt.tm_hour, 15);
-  EXPECT_EQ(lt.tm_sec, 26);
+  expect_reference_time(c("OUT/TEXT.TXT"));
   // An identical file is recognised by that time too.
   console_->output.clear();
   ASSERT_EQ(process_archive("A:\\M1.ARJ", 0, "C:\\OUT\\", nullptr), 0);

@@ -18,15 +18,7 @@ std::string reference_archives() { return std::string(KEL_SOURCE_DIR) + "/tests/
 void ArchiveTest::SetUp() {
   console_ = &use_scripted_console();
   load_shipped_catalog();
-  platform::drives_reset();
-  platform::drives_map('A', dirs_.make("a"));
-  platform::drives_map('C', dirs_.make("c"));
-  platform::dos_select_drive(2);
-  make_crc_table();
-  g_input = InputState{};
-  g_output = OutputState{};
-  g_spinner = SpinnerState{};
-  g_crc_errors = 0;
+  reset_archive_machine(dirs_.make("a"), dirs_.make("c"));
 }
 
 void ArchiveTest::TearDown() {

@@ -3,7 +3,13 @@
 #include <cstring>
 #include <memory>
 
+#include "archive/crc.h"
+#include "archive/extract.h"
+#include "archive/input.h"
+#include "archive/output.h"
+#include "archive/progress.h"
 #include "console/screen.h"
+#include "platform/drives.h"
 #include "console/windows.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
@@ -43,6 +49,18 @@ std::string snapshot_text(const platform::ScriptedConsole& console, int row, int
 uint8_t snapshot_attribute(const platform::ScriptedConsole& console, int column, int row) {
   size_t i = static_cast<size_t>(2 * (row * 80 + column) + 1);
   return i < console.shown_cells.size() ? static_cast<uint8_t>(console.shown_cells[i]) : 0;
+}
+
+void reset_archive_machine(const std::string& a_folder, const std::string& c_folder) {
+  platform::drives_reset();
+  platform::drives_map('A', a_folder);
+  platform::drives_map('C', c_folder);
+  platform::dos_select_drive(2);
+  make_crc_table();
+  g_input = InputState{};
+  g_output = OutputState{};
+  g_spinner = SpinnerState{};
+  g_crc_errors = 0;
 }
 
 void load_shipped_catalog() {

@@ -24,14 +24,7 @@ namespace kel {
 void MenuTest::SetUp() {
   console_ = &use_scripted_console();
   shell_reset();
-  platform::drives_reset();
-  platform::drives_map('A', dirs_.make("a"));
-  platform::drives_map('C', dirs_.make("c"));
-  platform::dos_select_drive(2);
-  make_crc_table();
-  g_input = InputState{};
-  g_output = OutputState{};
-  g_spinner = SpinnerState{};
+  reset_archive_machine(dirs_.make("a"), dirs_.make("c"));
   g_shell.installer_path = "A:\\SETUP.EXE";
   std::strcpy(g_shell.source_directory, "A:\\");
 }

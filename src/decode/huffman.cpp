@@ -128,17 +128,22 @@ uint16_t decode_position() {
 // length, left-aligned in 16 bits; a complete code fills exactly 2^16. Codes up to
 // table_bits long fill a range of table entries; longer ones hang a path of tree
 // nodes below the entry of their first table_bits bits.
-void build_decode_table(int symbol_count, const uint8_t* lengths, int table_bits, uint16_t* table) {
-  uint32_t count[17] = {};
+bool canonical_starts(int symbol_count, const uint8_t* lengths, uint32_t count[17], uint32_t start[18]) {
+  for (int len = 0; len <= 16; ++len) count[len] = 0;
   for (int s = 0; s < symbol_count; ++s) {
-    if (lengths[s] > 16) bad_code();
+    if (lengths[s] > 16) return false;
     ++count[lengths[s]];
   }
-  uint32_t start[18];
   start[1] = 0;
   for (int len = 1; len <= 16; ++len) start[len + 1] = start[len] + (count[len] << (16 - len));
   // Only a complete code is accepted: no unused and no doubly used code words.
-  if (start[17] != 0x10000u) bad_code();
+  return start[17] == 0x10000u;
+}
+
+void build_decode_table(int symbol_count, const uint8_t* lengths, int table_bits, uint16_t* table) {
+  uint32_t count[17];
+  uint32_t start[18];
+  if (!canonical_starts(symbol_count, lengths, count, start)) bad_code();
 
   int shift = 16 - table_bits;
   uint32_t weight[17];

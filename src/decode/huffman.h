@@ -19,6 +19,10 @@ constexpr int kSpecialIndex = 3;
 // Decodes one member of original_size bytes through write_output.
 void decode_huffman(int32_t original_size);
 
+// Counts the code lengths and the first code of each length (left-aligned in 16
+// bits). False for a length above 16 or a code that is not complete.
+bool canonical_starts(int symbol_count, const uint8_t* lengths, uint32_t count[17], uint32_t start[18]);
+
 // The canonical Huffman table construction (exposed for tests and the fast decoder).
 void build_decode_table(int symbol_count, const uint8_t* lengths, int table_bits, uint16_t* table);
 

@@ -42,15 +42,9 @@ FastState g_fast;
 // Builds a table for a complete canonical code, or gives message 101 as the
 // byte-at-a-time decoder does: lengths above 16, or a code that is not complete.
 void build(FastTable& t, int symbols, const uint8_t* lengths, int primary) {
-  uint32_t count[17] = {};
-  for (int s = 0; s < symbols; ++s) {
-    if (lengths[s] > 16) bad_code();
-    ++count[lengths[s]];
-  }
+  uint32_t count[17];
   uint32_t start[18];
-  start[1] = 0;
-  for (int len = 1; len <= 16; ++len) start[len + 1] = start[len] + (count[len] << (16 - len));
-  if (start[17] != 0x10000u) bad_code();
+  if (!canonical_starts(symbols, lengths, count, start)) bad_code();
 
   t.primary = primary;
   const int sub_bits = 16 - primary;
