@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -152,6 +154,42 @@ MemberRecord pack_part(const SourceFile& f, const uint8_t* data, size_t n, int m
   return r;
 }
 
+struct Prepared {
+  std::vector<uint8_t> data;
+  bool readable = false;
+  bool packed_ready = false;
+  MemberRecord whole;
+  std::vector<uint8_t> packed;
+};
+
+// Reads and packs files[first, last) on every core.
+std::vector<Prepared> prepare(const std::vector<SourceFile>& files, size_t first, size_t last, int method) {
+  std::vector<Prepared> out(last - first);
+  std::atomic<size_t> next{first};
+  auto work = [&] {
+    for (size_t i; (i = next++) < last;) {
+      Prepared& p = out[i - first];
+      std::ifstream in(files[i].host, std::ios::binary | std::ios::ate);
+      if (!in) continue;
+      p.data.resize(static_cast<size_t>(in.tellg()));
+      in.seekg(0);
+      in.read(reinterpret_cast<char*>(p.data.data()), static_cast<std::streamsize>(p.data.size()));
+      if (!in) continue;
+      p.readable = true;
+      if (p.data.size() <= 0xFFFFFFFFu) {
+        p.whole = pack_part(files[i], p.data.data(), p.data.size(), method, p.packed);
+        p.packed_ready = true;
+      }
+    }
+  };
+  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::thread> helpers;
+  for (unsigned c = 1; c < cores && c < last - first; ++c) helpers.emplace_back(work);
+  work();
+  for (std::thread& t : helpers) t.join();
+  return out;
+}
+
 }  // namespace
 
 int create_command(const CreateOptions& o) {
@@ -216,15 +254,30 @@ int create_command(const CreateOptions& o) {
   VolumeWriter writer(o.archive, archive_name, comment, o.volume_size,
                       dos_time_of(static_cast<int64_t>(std::time(nullptr))));
   std::vector<uint8_t> packed;
-  for (const SourceFile& f : files) {
-    std::ifstream in(f.host, std::ios::binary | std::ios::ate);
-    std::vector<uint8_t> data(in ? static_cast<size_t>(in.tellg()) : 0);
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    if (!in) {
+  // Files are read and packed ahead on every core, a batch at a time, and written
+  // in order: the archive is the same as from one core.
+  constexpr size_t kBatchBytes = 64u << 20;
+  constexpr size_t kBatchFiles = 256;
+  std::vector<Prepared> batch;
+  size_t next_file = 0;
+  for (size_t index = 0; index < files.size(); ++index) {
+    if (index == next_file) {
+      size_t end = index, bytes = 0;
+      while (end < files.size() && end - index < kBatchFiles && (bytes < kBatchBytes || end == index)) {
+        std::error_code size_error;
+        bytes += static_cast<size_t>(fs::file_size(files[end].host, size_error));
+        ++end;
+      }
+      batch = prepare(files, index, end, o.method);
+      next_file = end;
+    }
+    Prepared& p = batch[index - (next_file - batch.size())];
+    const SourceFile& f = files[index];
+    if (!p.readable) {
       std::fprintf(stderr, "kelpack create: %s: cannot read\n", f.host.c_str());
       return kExitDamage;
     }
+    std::vector<uint8_t>& data = p.data;
     if (data.size() > 0xFFFFFFFFu) {
       std::fprintf(stderr, "kelpack create: %s: larger than 4 GiB\n", f.host.c_str());
       return kExitDamage;
@@ -233,7 +286,14 @@ int create_command(const CreateOptions& o) {
     size_t header_room = 64 + f.name.size();
     for (;;) {
       size_t n = data.size() - done;
-      MemberRecord r = pack_part(f, data.data() + done, n, o.method, packed);
+      MemberRecord r;
+      if (done == 0 && p.packed_ready) {
+        // The whole file, packed ahead.
+        r = p.whole;
+        packed = p.packed;
+      } else {
+        r = pack_part(f, data.data() + done, n, o.method, packed);
+      }
       uint64_t room = writer.room();
       if (r.packed_size + header_room > room) {
         // Split: the largest stretch whose packed form fits what is left.
