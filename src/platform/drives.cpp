@@ -183,6 +183,8 @@ std::string drive_host_root(int drive_index) {
 }
 
 void drives_configure_from_environment(const std::string& image_host_path) {
+  // The local time zone is read once, not at every date conversion.
+  if (::getenv("TZ") == nullptr) ::setenv("TZ", ":/etc/localtime", 0);
   drives_reset();
   for (int i = 0; i < kDriveCount; ++i) {
     std::string name = "KEL_DRIVE_";
@@ -267,13 +269,12 @@ std::optional<ResolvedPath> resolve_dos_path(const char* dos_path) {
     std::string upper = upper_of(parts[i]);
     out.dos += "\\" + upper;
     if (exists) {
-      bool last = i + 1 == parts.size();
-      if (!last) {
-        auto known = g_folders.find(out.dos);
-        if (known != g_folders.end()) {
-          host = known->second;
-          continue;
-        }
+      // A folder found before is taken as it was; whoever uses the path finds out
+      // when it has gone meanwhile.
+      auto known = g_folders.find(out.dos);
+      if (known != g_folders.end()) {
+        host = known->second;
+        continue;
       }
       if (auto found = find_host_entry(host, parts[i])) {
         host = join_host(host, found->first);

@@ -292,6 +292,12 @@ int dos_delete(const char* path) {
 
 int dos_make_directory(const char* path) {
   auto r = resolve_dos_path(path);
+  struct stat st;
+  if (r && r->exists && ::stat(r->host.c_str(), &st) != 0) {
+    // A folder remembered from before has gone: look again.
+    forget_host_folders();
+    r = resolve_dos_path(path);
+  }
   if (!r || r->exists) return -1;
   if (::mkdir(r->host.c_str(), 0777) != 0) return -1;
   note_host_entry(r->host, true, true);
