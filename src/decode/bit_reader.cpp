@@ -2,6 +2,7 @@
 
 #include "archive/headers.h"
 #include "archive/input.h"
+#include "archive/output.h"
 #include "shell/recovery.h"
 
 namespace kel {
@@ -36,6 +37,21 @@ uint16_t take_bits(int n) {
   uint16_t value = n == 0 ? 0 : static_cast<uint16_t>(g_bits.lookahead >> (16 - n));
   skip_bits(n);
   return value;
+}
+
+void ring_put(int& r, uint8_t byte) {
+  g_ring[r] = byte;
+  if (++r == kRingSize) {
+    r = 0;
+    write_output(g_ring, kRingSize);
+  }
+}
+
+void ring_copy(int& r, int i, int length) {
+  while (--length >= 0) {
+    ring_put(r, g_ring[i]);
+    if (++i == kRingSize) i = 0;
+  }
 }
 
 void start_bits() {

@@ -17,6 +17,12 @@ struct BitReader {
 extern BitReader g_bits;
 extern uint8_t g_ring[kRingSize];
 
+// Puts one byte into the ring at r; a full ring is written out and r starts again.
+void ring_put(int& r, uint8_t byte);
+// Copies length bytes from ring position i to r, one at a time front to back (an
+// overlapping source repeats), wrapping both and writing out a full ring.
+void ring_copy(int& r, int i, int length);
+
 void start_bits();
 void skip_bits(int n);
 uint16_t take_bits(int n);

@@ -193,12 +193,8 @@ void decode_huffman(int32_t original_size) {
   while (count < original_size) {
     uint16_t c = decode_char();
     if (c <= 255) {
-      g_ring[r] = static_cast<uint8_t>(c);
+      ring_put(r, static_cast<uint8_t>(c));
       ++count;
-      if (++r == kRingSize) {
-        r = 0;
-        write_output(g_ring, kRingSize);
-      }
       continue;
     }
     int length = c - 253;
@@ -212,14 +208,7 @@ void decode_huffman(int32_t original_size) {
     if (r > i && r < kMatchWithoutWrap) {
       while (--length >= 0) g_ring[r++] = g_ring[i++];
     } else {
-      while (--length >= 0) {
-        g_ring[r] = g_ring[i];
-        if (++r == kRingSize) {
-          r = 0;
-          write_output(g_ring, kRingSize);
-        }
-        if (++i == kRingSize) i = 0;
-      }
+      ring_copy(r, i, length);
     }
   }
   if (r != 0) write_output(g_ring, static_cast<uint16_t>(r));

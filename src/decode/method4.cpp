@@ -70,12 +70,8 @@ void decode_method4(int32_t original_size) {
   while (done < original_size) {
     uint16_t c = decode_length();
     if (c == 0) {
-      g_ring[r] = static_cast<uint8_t>(take_number(8));
+      ring_put(r, static_cast<uint8_t>(take_number(8)));
       ++done;
-      if (++r == kRingSize) {
-        r = 0;
-        write_output(g_ring, kRingSize);
-      }
       continue;
     }
     int length = c + 2;
@@ -84,14 +80,7 @@ void decode_method4(int32_t original_size) {
     // The output never grows past the member's original size.
     if (length > original_size - done) length = original_size - done;
     done += length;
-    while (--length >= 0) {
-      g_ring[r] = g_ring[i];
-      if (++r == kRingSize) {
-        r = 0;
-        write_output(g_ring, kRingSize);
-      }
-      if (++i == kRingSize) i = 0;
-    }
+    ring_copy(r, i, length);
   }
   if (r != 0) write_output(g_ring, static_cast<uint16_t>(r));
 }
