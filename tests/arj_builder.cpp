@@ -1,15 +1,10 @@
 #include "arj_builder.h"
 
+#include "arj_writer.h"
+
 namespace kel {
 
-uint32_t crc32_of(const std::vector<uint8_t>& data) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (uint8_t b : data) {
-    crc ^= b;
-    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-  }
-  return crc ^ 0xFFFFFFFFu;
-}
+uint32_t crc32_of(const std::vector<uint8_t>& data) { return pack::crc32(data.data(), data.size()); }
 
 ArjMember stored_member(const std::string& name, const std::vector<uint8_t>& data) {
   ArjMember m;

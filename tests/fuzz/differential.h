@@ -14,7 +14,7 @@
 #include "archive/output.h"
 #include "decode/bit_reader.h"
 #include "decode/decoder_choice.h"
-#include "platform/drives.h"
+#include "fuzz_support.h"
 #include "shell/recovery.h"
 
 namespace kel::differential {
@@ -26,26 +26,11 @@ struct Result {
   uint32_t compressed_left = 0;
 };
 
-// A folder for the input file, mapped as drive A:.
-inline const std::string& folder() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/kel-diff-XXXXXX";
-    std::string d = ::mkdtemp(tmpl);
-    platform::drives_map('A', d);
-    make_crc_table();
-    return d;
-  }();
-  return dir;
-}
-
 // Decodes the member that starts at start in file, csize packed bytes long.
 inline Result run(bool fast, uint16_t method, const std::vector<uint8_t>& file, uint32_t start, uint32_t csize,
                   uint32_t original_size) {
-  std::string path = folder() + "/IN";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!file.empty()) std::fwrite(file.data(), 1, file.size(), f);
-  std::fclose(f);
   Result r;
+  if (!fuzzing::write_on_drive_a("IN", file.data(), file.size())) return r;
   // The same stale history for both: damaged members may copy from it.
   for (int i = 0; i < kRingSize; ++i) g_ring[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
   archive_close();

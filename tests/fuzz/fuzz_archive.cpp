@@ -13,23 +13,11 @@
 #include "archive/headers.h"
 #include "archive/input.h"
 #include "archive/output.h"
-#include "platform/drives.h"
+#include "fuzz_support.h"
 #include "shell/recovery.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/kel-fuzz-XXXXXX";
-    std::string d = ::mkdtemp(tmpl);
-    kel::platform::drives_reset();
-    kel::platform::drives_map('A', d);
-    kel::make_crc_table();
-    return d;
-  }();
-  std::string file = dir + "/IN.ARJ";
-  FILE* f = std::fopen(file.c_str(), "wb");
-  if (f == nullptr) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  if (!kel::fuzzing::write_on_drive_a("IN.ARJ", data, size)) return 0;
 
   using namespace kel;
   if (archive_open("A:\\IN.ARJ") != 0) return 0;

@@ -15,27 +15,15 @@
 #include "archive/output.h"
 #include "decode/huffman.h"
 #include "decode/method4.h"
-#include "platform/drives.h"
+#include "fuzz_support.h"
 #include "shell/recovery.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/kel-fuzz-XXXXXX";
-    std::string d = ::mkdtemp(tmpl);
-    kel::platform::drives_reset();
-    kel::platform::drives_map('A', d);
-    kel::make_crc_table();
-    return d;
-  }();
   if (size < 3) return 0;
   // First byte: the method; next two: the original size (up to 64 KiB).
   int method = data[0] % 2 == 0 ? 1 : 4;
   uint32_t original = static_cast<uint32_t>(data[1] | (data[2] << 8));
-  std::string file = dir + "/PACKED";
-  FILE* f = std::fopen(file.c_str(), "wb");
-  if (f == nullptr) return 0;
-  std::fwrite(data + 3, 1, size - 3, f);
-  std::fclose(f);
+  if (!kel::fuzzing::write_on_drive_a("PACKED", data + 3, size - 3)) return 0;
 
   using namespace kel;
   if (archive_open("A:\\PACKED") != 0) return 0;
