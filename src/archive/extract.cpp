@@ -72,6 +72,9 @@ int check_member(const char* name) {
   return -1;
 }
 
+// A stored member is copied through a larger buffer than the input layer's, so that
+// a file takes one write per 64 KiB; the input layer ends as the described copy
+// leaves it (empty, at the file position behind the member).
 void copy_stored() {
   uint32_t size = g_member.compressed_size;
   if (g_input.buffered_count >= 0 && static_cast<uint32_t>(g_input.buffered_count) >= size) {
@@ -81,19 +84,28 @@ void copy_stored() {
     g_input.buffered_count = static_cast<int16_t>(g_input.buffered_count - size);
     return;
   }
+  static uint8_t transfer[65535];
   uint32_t remaining = size;
+  uint32_t held = 0;
   if (g_input.buffered_count > 0) {
-    write_output(g_command_buffer + g_input.read_offset, static_cast<uint16_t>(g_input.buffered_count));
-    remaining -= static_cast<uint32_t>(g_input.buffered_count);
+    held = static_cast<uint32_t>(g_input.buffered_count);
+    std::memcpy(transfer, g_command_buffer + g_input.read_offset, held);
+    remaining -= held;
   }
   while (remaining != 0) {
     progress_tick();
-    uint32_t n = remaining < kInputBufferSize ? remaining : kInputBufferSize;
-    long got = platform::dos_read(g_input.archive_handle, g_command_buffer, n);
+    uint32_t room = static_cast<uint32_t>(sizeof transfer) - held;
+    uint32_t n = remaining < room ? remaining : room;
+    long got = platform::dos_read(g_input.archive_handle, transfer + held, n);
     if (got <= 0) break;
-    write_output(g_command_buffer, static_cast<uint16_t>(got));
+    held += static_cast<uint32_t>(got);
     remaining -= static_cast<uint32_t>(got);
+    if (held == sizeof transfer) {
+      write_output(transfer, static_cast<uint16_t>(held));
+      held = 0;
+    }
   }
+  if (held > 0) write_output(transfer, static_cast<uint16_t>(held));
   long long pos = platform::dos_seek(g_input.archive_handle, 0, platform::SeekOrigin::current);
   g_input.buffer_base = pos < 0 ? 0 : static_cast<uint32_t>(pos);
   g_input.read_offset = 0;

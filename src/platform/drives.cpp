@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -61,17 +62,34 @@ void push_components(std::vector<std::string>& parts, const std::string& text) {
 
 // What a host folder holds, by upper-cased name: looked up without regard to case.
 // A listing stays valid while the folder's times and size stay as they were; the
-// layer's own changes update it in place.
+// layer's own changes update it in place. A folder that the layer itself is filling
+// (an extraction makes thousands of files) is looked at again only when the last
+// look is a moment old; any other folder is looked at every time.
+constexpr long kTrustMilliseconds = 100;
 struct Listing {
   struct timespec mtime {};
   struct timespec ctime {};
   off_t size = 0;
   ino_t inode = 0;
+  bool times_known = false;  // false after the layer's own changes
+  long checked_at = 0;       // monotonic milliseconds of the last look
   std::unordered_map<std::string, std::pair<std::string, bool>> entries;  // upper -> (host name, is folder)
 };
 std::unordered_map<std::string, Listing> g_listings;
-// Folders already found: DOS form ("C:\KEL\GAME") to host path.
-std::unordered_map<std::string, std::string> g_folders;
+// Folders already found: DOS form ("C:\KEL\GAME") to host path, and the folder's
+// modification time once somebody asked for it.
+struct KnownFolder {
+  std::string host;
+  bool timed = false;
+  int64_t mtime = 0;
+};
+std::unordered_map<std::string, KnownFolder> g_folders;
+
+long now_milliseconds() {
+  struct timespec ts;
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 std::string upper_of(const std::string& name) {
   std::string u = name;
@@ -85,25 +103,33 @@ bool same_times(const struct stat& st, const Listing& l) {
          st.st_ino == l.inode;
 }
 
-void remember_times(const struct stat& st, Listing& l) {
+void remember_times(const struct stat& st, Listing& l, long now) {
   l.mtime = st.st_mtim;
   l.ctime = st.st_ctim;
   l.size = st.st_size;
   l.inode = st.st_ino;
+  l.times_known = true;
+  l.checked_at = now;
 }
 
 Listing* listing_of(const std::string& dir) {
+  long now = now_milliseconds();
+  auto it = g_listings.find(dir);
+  if (it != g_listings.end() && !it->second.times_known && now - it->second.checked_at < kTrustMilliseconds)
+    return &it->second;
   struct stat st;
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    g_listings.erase(dir);
+    if (it != g_listings.end()) g_listings.erase(it);
     return nullptr;
   }
-  auto it = g_listings.find(dir);
-  if (it != g_listings.end() && same_times(st, it->second)) return &it->second;
+  if (it != g_listings.end() && it->second.times_known && same_times(st, it->second)) {
+    it->second.checked_at = now;
+    return &it->second;
+  }
   DIR* d = ::opendir(dir.c_str());
   if (d == nullptr) return nullptr;
   Listing fresh;
-  remember_times(st, fresh);
+  remember_times(st, fresh, now);
   while (dirent* e = ::readdir(d)) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
@@ -132,6 +158,19 @@ std::optional<std::pair<std::string, bool>> find_host_entry(const std::string& d
 
 }  // namespace
 
+std::optional<int64_t> known_folder_time(const std::string& dos) {
+  auto it = g_folders.find(dos);
+  if (it == g_folders.end() || !it->second.timed) return std::nullopt;
+  return it->second.mtime;
+}
+
+void remember_folder_time(const std::string& dos, int64_t mtime) {
+  auto it = g_folders.find(dos);
+  if (it == g_folders.end()) return;
+  it->second.timed = true;
+  it->second.mtime = mtime;
+}
+
 void forget_host_folders() {
   g_listings.clear();
   g_folders.clear();
@@ -144,14 +183,10 @@ void note_host_entry(const std::string& host_path, bool folder, bool added) {
   std::string name = host_path.substr(slash + 1);
   auto it = g_listings.find(dir);
   if (it == g_listings.end()) return;
-  struct stat st;
-  if (::stat(dir.c_str(), &st) != 0) {
-    g_listings.erase(it);
-    return;
-  }
   if (added) it->second.entries[upper_of(name)] = {name, folder};
   else it->second.entries.erase(upper_of(name));
-  remember_times(st, it->second);
+  // The folder's times moved with the change; the next look reads it afresh.
+  it->second.times_known = false;
   if (!added) {
     // A removed folder takes what was known below it along.
     g_folders.clear();
@@ -273,12 +308,12 @@ std::optional<ResolvedPath> resolve_dos_path(const char* dos_path) {
       // when it has gone meanwhile.
       auto known = g_folders.find(out.dos);
       if (known != g_folders.end()) {
-        host = known->second;
+        host = known->second.host;
         continue;
       }
       if (auto found = find_host_entry(host, parts[i])) {
         host = join_host(host, found->first);
-        if (found->second) g_folders[out.dos] = host;
+        if (found->second) g_folders[out.dos].host = host;
         continue;
       }
       exists = false;

@@ -1,6 +1,7 @@
 // Drive letters over host folders: the one place where a DOS path becomes a host path.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -44,6 +45,10 @@ std::optional<std::string> dos_path_for_host_file(const std::string& host_path);
 // child program ran, everything is looked at afresh.
 void note_host_entry(const std::string& host_path, bool folder, bool added);
 void forget_host_folders();
+// A found folder's date as first read: DOS keeps a folder's date from its making,
+// whatever is added to it later. Keyed by the canonical DOS form.
+std::optional<int64_t> known_folder_time(const std::string& dos);
+void remember_folder_time(const std::string& dos, int64_t mtime);
 
 // Sets the current directory of the path's drive (DOS Change Directory).
 bool dos_change_directory(const char* dos_path);

@@ -36,6 +36,7 @@ struct ReadCache {
   std::vector<uint8_t> data;
   size_t pos = 0;  // next byte to hand out
   size_t len = 0;  // bytes held
+  long long host_pos = 0;  // the host file's position: just behind the bytes held
 };
 std::array<std::unique_ptr<ReadCache>, kHandleCount> g_cache;
 
@@ -223,12 +224,20 @@ long dos_read(int handle, void* buffer, unsigned long count) {
       if (c->pos == c->len) {
         if (count - done >= kReadAhead) {
           long n = host_read(fd, out + done, count - done);
-          if (n < 0) return done > 0 ? static_cast<long>(done) : -1;
+          if (n < 0) {
+            c->host_pos = ::lseek(fd, 0, SEEK_CUR);
+            return done > 0 ? static_cast<long>(done) : -1;
+          }
+          c->host_pos += n;
           return static_cast<long>(done + static_cast<size_t>(n));
         }
         if (c->data.empty()) c->data.resize(kReadAhead);
         long n = host_read(fd, c->data.data(), kReadAhead);
-        if (n < 0) return done > 0 ? static_cast<long>(done) : -1;
+        if (n < 0) {
+          c->host_pos = ::lseek(fd, 0, SEEK_CUR);
+          return done > 0 ? static_cast<long>(done) : -1;
+        }
+        c->host_pos += n;
         c->pos = 0;
         c->len = static_cast<size_t>(n);
         if (n == 0) break;
@@ -272,11 +281,27 @@ long long dos_seek(int handle, long long offset, SeekOrigin origin) {
   if (ReadCache* c = cache_of(handle)) {
     // The host position stands behind the cached bytes not yet handed out.
     long long held = static_cast<long long>(c->len - c->pos);
-    if (origin == SeekOrigin::current) offset -= held;
+    if (origin == SeekOrigin::current) {
+      // A move within the cached bytes (or a question for the position) stays in
+      // the cache.
+      long long target = static_cast<long long>(c->pos) + offset;
+      if (target >= 0 && target <= static_cast<long long>(c->len)) {
+        c->pos = static_cast<size_t>(target);
+        return c->host_pos - static_cast<long long>(c->len - c->pos);
+      }
+      offset -= held;
+    } else if (origin == SeekOrigin::start) {
+      long long first = c->host_pos - static_cast<long long>(c->len);
+      if (offset >= first && offset <= c->host_pos) {
+        c->pos = static_cast<size_t>(offset - first);
+        return offset;
+      }
+    }
     c->pos = c->len = 0;
   }
   int whence = origin == SeekOrigin::start ? SEEK_SET : origin == SeekOrigin::current ? SEEK_CUR : SEEK_END;
   off_t pos = ::lseek(fd, static_cast<off_t>(offset), whence);
+  if (ReadCache* c = cache_of(handle)) c->host_pos = pos < 0 ? ::lseek(fd, 0, SEEK_CUR) : pos;
   return pos < 0 ? -1 : static_cast<long long>(pos);
 }
 
@@ -372,11 +397,21 @@ int dos_find_first(const char* pattern, uint8_t attributes, FindRecord& record) 
   if (!wild) {
     auto r = resolve_dos_path(pattern);
     if (!r || !r->exists) return -1;
+    std::string upper;
+    for (char c : name_part) upper.push_back(ascii_upper(c));
+    if (auto folder_time = known_folder_time(r->dos)) {
+      // A folder found before: its date is the one it had then.
+      if (!want_dirs) return -1;
+      struct stat st{};
+      st.st_mode = S_IFDIR | 0755;
+      st.st_mtime = static_cast<time_t>(*folder_time);
+      fill_from_stat(record, st, upper);
+      return 0;
+    }
     struct stat st;
     if (::stat(r->host.c_str(), &st) != 0) return -1;
     if (S_ISDIR(st.st_mode) && !want_dirs) return -1;
-    std::string upper;
-    for (char c : name_part) upper.push_back(ascii_upper(c));
+    if (S_ISDIR(st.st_mode)) remember_folder_time(r->dos, st.st_mtime);
     fill_from_stat(record, st, upper);
     return 0;
   }
