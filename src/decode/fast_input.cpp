@@ -1,32 +1,32 @@
 #include "decode/fast_input.h"
 
-#include "archive/headers.h"
-#include "archive/input.h"
-#include "shell/recovery.h"
-
 namespace kel {
 
-void FastInput::begin() {
+void FastInput::begin(ByteSource& source, uint32_t size) {
+  source_ = &source;
   bits_ = 0;
   count_ = 0;
   loaded_bits_ = 0;
-  size_ = g_member.compressed_left;
+  size_ = size;
   left_ = size_;
   truncated_ = false;
   available_ = size_;
-  next_ = end_ = g_command_buffer;
-  open_view();
+  next_ = end_ = nullptr;
+  if (left_ > 0 && !open_view()) {
+    truncated_ = true;
+    available_ = 0;
+  }
 }
 
-// Marks the buffered bytes of the member as taken and reads from them directly.
-void FastInput::open_view() {
-  uint32_t n = g_input.buffered_count > 0 ? static_cast<uint32_t>(g_input.buffered_count) : 0;
-  if (n > left_) n = left_;
-  next_ = g_command_buffer + g_input.read_offset;
-  end_ = next_ + n;
-  g_input.read_offset += static_cast<int>(n);
-  g_input.buffered_count = static_cast<int16_t>(g_input.buffered_count - static_cast<int16_t>(n));
-  left_ -= n;
+// Takes the member's next bytes from the source to read them directly.
+bool FastInput::open_view() {
+  const uint8_t* b = nullptr;
+  const uint8_t* e = nullptr;
+  if (!source_->next(b, e, left_)) return false;
+  next_ = b;
+  end_ = e;
+  left_ -= static_cast<uint32_t>(e - b);
+  return true;
 }
 
 void FastInput::refill_slow() {
@@ -34,11 +34,9 @@ void FastInput::refill_slow() {
     if (next_ < end_) {
       bits_ |= static_cast<uint64_t>(*next_++) << (56 - count_);
     } else if (left_ > 0 && !truncated_) {
-      if (ensure_input(1) != 0) {
+      if (!open_view()) {
         truncated_ = true;
         available_ = size_ - left_;
-      } else {
-        open_view();
       }
       continue;
     }
@@ -52,22 +50,22 @@ void FastInput::check_truncation(uint32_t read_ahead_bits) {
   uint64_t wanted = (consumed_bits() + read_ahead_bits + 16 + 7) / 8;
   if (wanted > size_) wanted = size_;
   if (truncated_) {
-    if (wanted > available_) fatal_message(103);
+    if (wanted > available_) throw DecodeFailure{103};
     return;
   }
   // Bytes the look-ahead reader would have fetched beyond those taken here: they
   // must exist (a couple at most).
-  uint32_t taken = size_ - left_;
-  if (wanted > taken && ensure_input(static_cast<int16_t>(wanted - taken)) != 0) fatal_message(103);
+  uint32_t handed = size_ - left_;  // bytes the source has handed out
+  if (wanted > handed && !source_->has(static_cast<uint32_t>(wanted - handed))) throw DecodeFailure{103};
 }
 
-void FastInput::end(uint32_t read_ahead_bits) {
+uint32_t FastInput::end(uint32_t read_ahead_bits) {
   check_truncation(read_ahead_bits);
   uint64_t wanted = (consumed_bits() + read_ahead_bits + 16 + 7) / 8;
   uint32_t fetched = wanted < size_ ? static_cast<uint32_t>(wanted) : size_;
-  uint32_t taken = size_ - left_;
-  if (fetched != taken) archive_seek(static_cast<int32_t>(fetched) - static_cast<int32_t>(taken), Origin::current);
-  g_member.compressed_left = size_ - fetched;
+  uint32_t handed = size_ - left_;  // bytes the source has handed out
+  if (fetched != handed) source_->move(static_cast<int32_t>(fetched) - static_cast<int32_t>(handed));
+  return fetched;
 }
 
 }  // namespace kel

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "decode/byte_source.h"
+
 namespace kel {
 
 // The input's hot state, held in locals by a decoder's fast loop.
@@ -42,13 +44,13 @@ class FastInput {
     loaded_bits_ = h.loaded_bits;
   }
 
-  // Takes over the member's compressed bytes from the input layer.
-  void begin();
-  // Hands the input back: the input layer stands behind the bytes the 16-bit
+  // Takes over a member of size packed bytes from the source.
+  void begin(ByteSource& source, uint32_t size);
+  // Hands the input back: the source stands behind the bytes the 16-bit
   // look-ahead reader would have fetched after read_ahead_bits consumed bits
-  // beyond those consumed here, and compressed_left counts the rest. Raises
-  // message 103 when those bytes lie beyond the end of a truncated archive.
-  void end(uint32_t read_ahead_bits = 0);
+  // beyond those consumed here. Returns how many bytes of the member that is.
+  // Throws message 103 when those bytes lie beyond the end of a truncated archive.
+  uint32_t end(uint32_t read_ahead_bits = 0);
   // Message 103 when the bits consumed so far (plus read_ahead_bits) reach past a
   // truncated archive's end; called before any other message is raised.
   void check_truncation(uint32_t read_ahead_bits = 0);
@@ -91,8 +93,9 @@ class FastInput {
 
  private:
   void refill_slow();
-  void open_view();
+  bool open_view();
 
+  ByteSource* source_ = nullptr;
   uint64_t bits_ = 0;          // next bit in bit 63
   int count_ = 0;              // valid bits
   const uint8_t* next_ = nullptr;

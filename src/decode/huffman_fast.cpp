@@ -1,50 +1,23 @@
-#include "decode/huffman_fast.h"
-
 #include <cstring>
 
-#include "decode/fast_input.h"
+#include "decode/fast_decoder.h"
 #include "decode/huffman.h"
-#include "decode/output_window.h"
-#include "shell/recovery.h"
+#include "decode/huffman_fast_state.h"
 
 namespace kel {
 namespace {
 
-// Table entries: bits 0-4 the code length, bit 15 "look in the subtable", bits
-// 16-31 the symbol or the subtable's first entry. Codes up to primary_bits long
-// take one look; longer ones a second in a subtable of 2^(16 - primary_bits).
-constexpr uint32_t kSubtable = 0x8000;
-constexpr int kCharPrimary = 11;
-constexpr int kSmallPrimary = 8;
-constexpr int kMaxEntries = (1 << 16) + (1 << kCharPrimary);
-constexpr int kMaxMatch = 256;
-
-struct FastTable {
-  int primary = 0;
-  uint32_t entries[kMaxEntries];
-};
-
-struct FastState {
-  FastInput in;
-  uint32_t block_left = 0;
-  uint8_t char_lengths[kCharSymbols];
-  uint8_t small_lengths[kLengthCodeSymbols];
-  FastTable chars;
-  FastTable small;  // the code-length code, then the position code
-};
-FastState g_fast;
-
-[[noreturn]] void bad_code() {
-  g_fast.in.check_truncation();  // a read past a truncated archive comes first
-  fatal_message(101);
+[[noreturn]] void bad_code(FastInput& in) {
+  in.check_truncation();  // a read past a truncated archive comes first
+  throw DecodeFailure{101};
 }
 
 // Builds a table for a complete canonical code, or gives message 101 as the
 // byte-at-a-time decoder does: lengths above 16, or a code that is not complete.
-void build(FastTable& t, int symbols, const uint8_t* lengths, int primary) {
+void build(FastInput& in, FastTable& t, int symbols, const uint8_t* lengths, int primary) {
   uint32_t count[17];
   uint32_t start[18];
-  if (!canonical_starts(symbols, lengths, count, start)) bad_code();
+  if (!canonical_starts(symbols, lengths, count, start)) bad_code(in);
 
   t.primary = primary;
   const int sub_bits = 16 - primary;
@@ -109,25 +82,23 @@ inline uint32_t lookup(const FastTable& t, uint64_t bits) {
   return t.primary == kCharPrimary ? lookup<kCharPrimary>(t, bits) : lookup<kSmallPrimary>(t, bits);
 }
 
-inline uint32_t decode(const FastTable& t) {
-  FastInput& in = g_fast.in;
+inline uint32_t decode(FastInput& in, const FastTable& t) {
   if (in.count() < 16) in.refill();
   uint32_t e = lookup(t, in.word());
   in.drop(static_cast<int>(e & 31));
   return e >> 16;
 }
 
-void read_small_lengths(int symbols, int count_bits, int special_index) {
-  FastInput& in = g_fast.in;
+void read_small_lengths(FastInput& in, HuffmanFastState& st, int symbols, int count_bits, int special_index) {
   int n = static_cast<int>(in.take(count_bits));
   if (n == 0) {
     uint32_t s = in.take(count_bits);
-    if (static_cast<int>(s) >= symbols) bad_code();
-    std::memset(g_fast.small_lengths, 0, static_cast<size_t>(symbols));
-    build_constant(g_fast.small, s, kSmallPrimary);
+    if (static_cast<int>(s) >= symbols) bad_code(in);
+    std::memset(st.small_lengths, 0, static_cast<size_t>(symbols));
+    build_constant(st.small, s, kSmallPrimary);
     return;
   }
-  if (n > symbols) bad_code();
+  if (n > symbols) bad_code(in);
   int i = 0;
   while (i < n) {
     if (in.count() < 32) in.refill();
@@ -139,50 +110,49 @@ void read_small_lengths(int symbols, int count_bits, int special_index) {
       c += ones > 13 ? 13 : ones;
     }
     in.drop(c < 7 ? 3 : c - 3);
-    if (c > 16) bad_code();
-    g_fast.small_lengths[i++] = static_cast<uint8_t>(c);
+    if (c > 16) bad_code(in);
+    st.small_lengths[i++] = static_cast<uint8_t>(c);
     if (i == special_index) {
       int zeros = static_cast<int>(in.take(2));
-      while (--zeros >= 0 && i < symbols) g_fast.small_lengths[i++] = 0;
+      while (--zeros >= 0 && i < symbols) st.small_lengths[i++] = 0;
     }
   }
-  while (i < symbols) g_fast.small_lengths[i++] = 0;
-  build(g_fast.small, symbols, g_fast.small_lengths, kSmallPrimary);
+  while (i < symbols) st.small_lengths[i++] = 0;
+  build(in, st.small, symbols, st.small_lengths, kSmallPrimary);
 }
 
-void read_char_lengths() {
-  FastInput& in = g_fast.in;
+void read_char_lengths(FastInput& in, HuffmanFastState& st) {
   int n = static_cast<int>(in.take(kCharBits));
   if (n == 0) {
     uint32_t s = in.take(kCharBits);
-    if (s >= static_cast<uint32_t>(kCharSymbols)) bad_code();
-    std::memset(g_fast.char_lengths, 0, sizeof g_fast.char_lengths);
-    build_constant(g_fast.chars, s, kCharPrimary);
+    if (s >= static_cast<uint32_t>(kCharSymbols)) bad_code(in);
+    std::memset(st.char_lengths, 0, sizeof st.char_lengths);
+    build_constant(st.chars, s, kCharPrimary);
     return;
   }
-  if (n > kCharSymbols) bad_code();
+  if (n > kCharSymbols) bad_code(in);
   int i = 0;
   while (i < n) {
-    int c = static_cast<int>(decode(g_fast.small));
+    int c = static_cast<int>(decode(in, st.small));
     if (c <= 2) {
       int zeros = c == 0 ? 1 : c == 1 ? static_cast<int>(in.take(4)) + 3 : static_cast<int>(in.take(9)) + 20;
-      if (i + zeros > kCharSymbols) bad_code();
-      std::memset(g_fast.char_lengths + i, 0, static_cast<size_t>(zeros));
+      if (i + zeros > kCharSymbols) bad_code(in);
+      std::memset(st.char_lengths + i, 0, static_cast<size_t>(zeros));
       i += zeros;
     } else {
-      g_fast.char_lengths[i++] = static_cast<uint8_t>(c - 2);
+      st.char_lengths[i++] = static_cast<uint8_t>(c - 2);
     }
   }
-  std::memset(g_fast.char_lengths + i, 0, static_cast<size_t>(kCharSymbols - i));
-  build(g_fast.chars, kCharSymbols, g_fast.char_lengths, kCharPrimary);
+  std::memset(st.char_lengths + i, 0, static_cast<size_t>(kCharSymbols - i));
+  build(in, st.chars, kCharSymbols, st.char_lengths, kCharPrimary);
 }
 
-void read_block_header() {
-  g_fast.block_left = g_fast.in.take(16);
-  if (g_fast.block_left == 0) g_fast.block_left = 65536;
-  read_small_lengths(kLengthCodeSymbols, kSmallCountBits, kSpecialIndex);
-  read_char_lengths();
-  read_small_lengths(kPositionSymbols, kSmallCountBits, -1);
+void read_block_header(FastInput& in, HuffmanFastState& st) {
+  st.block_left = in.take(16);
+  if (st.block_left == 0) st.block_left = 65536;
+  read_small_lengths(in, st, kLengthCodeSymbols, kSmallCountBits, kSpecialIndex);
+  read_char_lengths(in, st);
+  read_small_lengths(in, st, kPositionSymbols, kSmallCountBits, -1);
 }
 
 // Copies a match front to back, so that an overlapping source repeats.
@@ -200,33 +170,35 @@ inline void copy_match(uint8_t* dst, const uint8_t* src, int length) {
   }
 }
 
-}  // namespace
-
 // Format notes: the window keeps the ring's 26624 bytes of history in front of the
 // new output, so a position (distance minus one, below 26624) always points into
 // the buffer. The fast loop runs while one refill covers a whole symbol (16 bits
 // of literal/length code, 16 of position code, 15 extra) and a whole match fits
 // both before the member's end and in the window's slack; the loop below it
-// handles the edges one symbol at a time with every check.
-void decode_huffman_fast(int32_t original_size) {
-  FastInput& in = g_fast.in;
-  OutputWindow& w = g_window;
-  in.begin();
-  w.begin();
-  g_fast.block_left = 0;
+// handles the edges one symbol at a time with every check. Watching, every match
+// source is compared with the member's first byte (none lies before it once the
+// first flush has passed, the member being longer than the ring by then).
+template <bool kWatch>
+uint32_t decode_huffman_fast_as(FastDecoder& d, int32_t original_size) {
+  FastInput& in = d.in;
+  OutputWindow& w = d.window;
+  HuffmanFastState& st = *d.huffman;
+  st.block_left = 0;
   int64_t left = original_size > 0 ? original_size : 0;  // bytes still to produce
   uint32_t produced = 0;
+  const uint8_t* first = w.out;  // the member's first byte, while it is in the window
+  bool used_history = false;
 
   while (left > 0) {
-    if (g_fast.block_left == 0) read_block_header();
+    if (st.block_left == 0) read_block_header(in, st);
     // Fast loop, on locals: stores into the window may alias nothing here.
-    if (left >= kMaxMatch + 8 && in.roomy() && w.out < w.flush_at && g_fast.block_left > 0) {
+    if (left >= kMaxMatch + 8 && in.roomy() && w.out < w.flush_at && st.block_left > 0) {
       HotBits hb = in.hot();
       uint8_t* out = w.out;
       uint8_t* const flush_at = w.flush_at;
-      uint32_t block_left = g_fast.block_left;
-      const FastTable& chars = g_fast.chars;
-      const FastTable& positions = g_fast.small;
+      uint32_t block_left = st.block_left;
+      const FastTable& chars = st.chars;
+      const FastTable& positions = st.small;
       bool bad_position = false;
       while (left >= kMaxMatch + 8 && hb.roomy() && out < flush_at && block_left > 0) {
         hb.refill();
@@ -263,43 +235,56 @@ void decode_huffman_fast(int32_t original_size) {
           bad_position = true;
           break;
         }
-        copy_match(out, out - position - 1, length);
+        const uint8_t* src = out - position - 1;
+        if constexpr (kWatch) used_history |= src < first;
+        copy_match(out, src, length);
         out += length;
         left -= length;
       }
       in.set_hot(hb);
       w.out = out;
-      g_fast.block_left = block_left;
-      if (bad_position) bad_code();
+      st.block_left = block_left;
+      if (bad_position) bad_code(in);
     }
     if (w.out >= w.flush_at) {
       produced += static_cast<uint32_t>(w.out - (w.data() + OutputWindow::kHistory));
       w.flush();
+      first = w.data();
     }
     if (left <= 0) break;
-    if (g_fast.block_left == 0) continue;
+    if (st.block_left == 0) continue;
     // Careful step: one symbol with every check.
-    uint32_t c = decode(g_fast.chars);
-    --g_fast.block_left;
+    uint32_t c = decode(in, st.chars);
+    --st.block_left;
     if (c < 256) {
       *w.out++ = static_cast<uint8_t>(c);
       --left;
       continue;
     }
     int length = static_cast<int>(c) - 253;
-    uint32_t j = decode(g_fast.small);
+    uint32_t j = decode(in, st.small);
     uint32_t position = j == 0 ? 0 : (1u << (j - 1)) + in.take(static_cast<int>(j - 1));
-    if (position >= static_cast<uint32_t>(kRingSize)) bad_code();
+    if (position >= static_cast<uint32_t>(kRingSize)) bad_code(in);
     // The output never grows past the member's original size.
     if (length > left) length = static_cast<int>(left);
     const uint8_t* src = w.out - position - 1;
+    if constexpr (kWatch) used_history |= src < first;
     for (int k = 0; k < length; ++k) w.out[k] = src[k];
     w.out += length;
     left -= length;
   }
   produced += static_cast<uint32_t>(w.out - (w.data() + OutputWindow::kHistory));
-  in.end();
+  uint32_t fetched = in.end();
   w.end(produced);
+  d.used_history = used_history;
+  return fetched;
+}
+
+}  // namespace
+
+uint32_t decode_huffman_fast(FastDecoder& d, int32_t original_size) {
+  return d.watch_history ? decode_huffman_fast_as<true>(d, original_size)
+                         : decode_huffman_fast_as<false>(d, original_size);
 }
 
 }  // namespace kel

@@ -1,16 +1,11 @@
-#include "decode/method4_fast.h"
-
 #include <cstring>
 
-#include "decode/fast_input.h"
-#include "decode/output_window.h"
+#include "decode/fast_decoder.h"
 
 namespace kel {
 namespace {
 
 constexpr int kMaxMatch = 256;
-
-FastInput g_in4;
 
 // The byte-at-a-time decoder takes its bits through a 16-bit word that it tops up
 // to 16 whenever a take needs more than it holds; what that word holds unused is
@@ -43,16 +38,16 @@ inline Code read_code(uint64_t bits, int first, int last) {
   return Code{base + number, prefix + width, prefix, width};
 }
 
-}  // namespace
-
 // Format notes: a literal is a 0 bit and 8 bits; a match a length code of up to
 // 14 bits and a position code of up to 17. One refill of at least 56 bits thus
-// covers a whole match or several literals.
-void decode_method4_fast(int32_t original_size) {
-  FastInput& in = g_in4;
-  OutputWindow& w = g_window;
-  in.begin();
-  w.begin();
+// covers a whole match or several literals. Watching, match sources are compared
+// with the member's first byte as in the other fast decoder.
+template <bool kWatch>
+uint32_t decode_method4_fast_as(FastDecoder& d, int32_t original_size) {
+  FastInput& in = d.in;
+  OutputWindow& w = d.window;
+  const uint8_t* first = w.out;
+  bool used_history = false;
   int word = 0;  // bits held by the byte-at-a-time decoder's bit word
   int64_t left = original_size > 0 ? original_size : 0;
   uint32_t produced = 0;
@@ -82,6 +77,7 @@ void decode_method4_fast(int32_t original_size) {
         word = after_single_bits(word, position.prefix);
         word = after_number(word, position.width);
         const uint8_t* src = out - position.value - 1;
+        if constexpr (kWatch) used_history |= src < first;
         if (out - src >= 16) {
           for (int k = 0; k < n; k += 16) std::memcpy(out + k, src + k, 16);
         } else if (out - src >= 8) {
@@ -98,6 +94,7 @@ void decode_method4_fast(int32_t original_size) {
     if (w.out >= w.flush_at) {
       produced += static_cast<uint32_t>(w.out - (w.data() + OutputWindow::kHistory));
       w.flush();
+      first = w.data();
       continue;
     }
     if (left <= 0) break;
@@ -122,13 +119,23 @@ void decode_method4_fast(int32_t original_size) {
     // The output never grows past the member's original size.
     if (n > left) n = static_cast<int>(left);
     const uint8_t* src = w.out - position.value - 1;
+    if constexpr (kWatch) used_history |= src < first;
     for (int k = 0; k < n; ++k) w.out[k] = src[k];
     w.out += n;
     left -= n;
   }
   produced += static_cast<uint32_t>(w.out - (w.data() + OutputWindow::kHistory));
-  in.end(static_cast<uint32_t>(word));
+  uint32_t fetched = in.end(static_cast<uint32_t>(word));
   w.end(produced);
+  d.used_history = used_history;
+  return fetched;
+}
+
+}  // namespace
+
+uint32_t decode_method4_fast(FastDecoder& d, int32_t original_size) {
+  return d.watch_history ? decode_method4_fast_as<true>(d, original_size)
+                         : decode_method4_fast_as<false>(d, original_size);
 }
 
 }  // namespace kel

@@ -2,36 +2,32 @@
 
 #include <cstring>
 
-#include "archive/output.h"
-
 namespace kel {
 
-OutputWindow g_window;
+OutputWindow::OutputWindow() { std::memset(buffer_, 0, sizeof buffer_); }
 
-void OutputWindow::begin() {
-  std::memcpy(buffer_, g_ring, kHistory);
+void OutputWindow::begin(OutputSink& sink, uint8_t* ring) {
+  sink_ = &sink;
+  ring_ = ring;
+  if (ring_ != nullptr) std::memcpy(buffer_, ring_, kHistory);
   out = written_ = buffer_ + kHistory;
   flush_at = buffer_ + kHistory + kChunk;
 }
 
 void OutputWindow::flush() {
-  while (written_ < out) {
-    long n = out - written_;
-    uint16_t piece = static_cast<uint16_t>(n > 65535 ? 65535 : n);
-    write_output(written_, piece);
-    written_ += piece;
-  }
+  if (out > written_) sink_->take(written_, static_cast<uint32_t>(out - written_));
   std::memmove(buffer_, out - kHistory, kHistory);
   out = written_ = buffer_ + kHistory;
 }
 
 void OutputWindow::end(uint32_t total) {
   flush();
+  if (ring_ == nullptr) return;
   // Ring position p holds the byte written last at a position congruent to p.
   uint32_t r = total % kRingSize;
   const uint8_t* last = buffer_;  // the last kRingSize bytes, oldest first
-  std::memcpy(g_ring + r, last, static_cast<size_t>(kRingSize - r));
-  std::memcpy(g_ring, last + (kRingSize - r), r);
+  std::memcpy(ring_ + r, last, static_cast<size_t>(kRingSize - r));
+  std::memcpy(ring_, last + (kRingSize - r), r);
 }
 
 }  // namespace kel
