@@ -60,11 +60,13 @@ PY
 bytes=$(du -sb "$corpus" | cut -f1)
 mb=$(python3 -c "print($bytes / 1e6)")
 echo "corpus: $(python3 -c "print(round($mb))") MB of output per archive; $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)"
+prepare=true  # run before each timed run, outside the timing
 measure() {  # label unit command...  (unit: rate or time)
   local label=$1 unit=$2; shift 2
   local best=999999 rss=0
-  for _ in 1 2 3; do
-    /usr/bin/time -o "$work/time.txt" -f '%e %M' "$@" >/dev/null 2>&1 || true
+  for _ in 1 2 3 4 5; do
+    eval "$prepare"
+    /usr/bin/time -o "$work/time.txt" -f '%e %M' "$@" </dev/null >/dev/null 2>&1 || true
     local out t m
     out=$(tail -1 "$work/time.txt")
     t=${out% *}
@@ -72,20 +74,24 @@ measure() {  # label unit command...  (unit: rate or time)
     best=$(python3 -c "print(min($best, $t))"); rss=$m
   done
   if [ "$unit" = rate ]; then
-    python3 -c "t=max($best, 0.001); print(f'  {\"$label\":<26} {t:6.2f} s {$mb/t:8.0f} MB/s  {$rss/1024:6.1f} MB resident')"
+    python3 -c "t=max($best, 0.001); print(f'  {\"$label\":<30} {t:6.2f} s {$mb/t:8.0f} MB/s  {$rss/1024:6.1f} MB resident')"
   else
-    python3 -c "t=max($best, 0.001); print(f'  {\"$label\":<26} {t:6.2f} s wall            {$rss/1024:6.1f} MB resident')"
+    python3 -c "t=max($best, 0.001); print(f'  {\"$label\":<30} {t:6.2f} s wall            {$rss/1024:6.1f} MB resident')"
   fi
 }
 for m in 1 4; do
   echo "method $m ($(du -h "$work/M$m.ARJ" | cut -f1) packed), decoding:"
   measure "kelpack test (fast)" rate "$bin/kelpack" test "$work/M$m.ARJ"
+  measure "kelpack test (fast, 1 thread)" rate "$bin/kelpack" test --threads 1 "$work/M$m.ARJ"
   measure "kelpack test (clear)" rate "$bin/kelpack" test --clear "$work/M$m.ARJ"
   measure "7zz t" rate 7zz t "$work/M$m.ARJ"
   measure "arj t" rate arj t "$work/M$m.ARJ"
-  echo "method $m, installing:"
-  rm -rf "$work/install" "$work/7z-out"; mkdir -p "$work/install" "$work/7z-out"
-  measure "kelinst -F M$m" time sh -c "cd '$work/install' && rm -rf KEL && KEL_DRIVE_C='$work/install' '$bin/kelinst' '$work/SETUP.EXE' -F M$m </dev/null"
-  measure "7zz x" time sh -c "rm -rf '$work/7z-out'/* && 7zz x -y -o'$work/7z-out' '$work/M$m.ARJ'"
+  echo "method $m, installing (the files of the run before are removed untimed):"
+  mkdir -p "$work/install" "$work/7z-out"
+  prepare="rm -rf '$work/install/KEL'; sync"
+  measure "kelinst -F M$m" time env -C "$work/install" KEL_DRIVE_C="$work/install" "$bin/kelinst" "$work/SETUP.EXE" -F M$m
+  prepare="rm -rf '$work/7z-out'; mkdir -p '$work/7z-out'; sync"
+  measure "7zz x" time 7zz x -y -o"$work/7z-out" "$work/M$m.ARJ"
+  prepare=true
   cmp -s "$work/install/KEL/BENCH/D000/F00001.DAT" "$work/7z-out/D000/F00001.DAT" && echo "  (same files written)" || echo "  (OUTPUT DIFFERS)"
 done

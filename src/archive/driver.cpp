@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "archive/decode_ahead.h"
 #include "archive/extract.h"
 #include "archive/headers.h"
 #include "archive/input.h"
@@ -91,6 +92,7 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
     if (r != 0) return -1;
     uint16_t continues = entry.continues;
     if (comment != nullptr) return 0;
+    DecodeAheadScope ahead(entry.archive_path, decode_ahead_threads(false));
 
     // Directory mode: each member under an error point of its own.
     bool opened = false;      // an output file was opened for entry.path in this call

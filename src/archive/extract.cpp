@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive/crc.h"
+#include "archive/decode_ahead.h"
 #include "archive/input.h"
 #include "archive/output.h"
 #include "archive/progress.h"
@@ -159,7 +160,7 @@ void extract_data() {
   g_running_crc = 0xFFFFFFFFu;
   auto size = static_cast<int32_t>(g_member.original_size);
   if (g_member.method == 0) copy_stored();
-  else decode_member(g_member.method, size);
+  else if (!decode_member_ahead()) decode_member(g_member.method, size);
 }
 
 int extract_file(ArchiveEntry* entry) {

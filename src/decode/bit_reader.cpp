@@ -1,5 +1,7 @@
 #include "decode/bit_reader.h"
 
+#include <cstring>
+
 #include "archive/headers.h"
 #include "archive/input.h"
 #include "archive/output.h"
@@ -20,6 +22,18 @@ uint8_t fetch_byte() {
 }
 
 }  // namespace
+
+void ring_absorb(uint32_t at, const uint8_t* data, uint32_t n) {
+  if (n > static_cast<uint32_t>(kRingSize)) {
+    data += n - kRingSize;
+    at += n - kRingSize;
+    n = kRingSize;
+  }
+  uint32_t r = at % kRingSize;
+  uint32_t first = n < kRingSize - r ? n : kRingSize - r;
+  std::memcpy(g_ring + r, data, first);
+  std::memcpy(g_ring, data + first, n - first);
+}
 
 void skip_bits(int n) {
   g_bits.lookahead = static_cast<uint16_t>(n >= 16 ? 0 : g_bits.lookahead << n);

@@ -23,6 +23,10 @@ void ring_put(int& r, uint8_t byte);
 // overlapping source repeats), wrapping both and writing out a full ring.
 void ring_copy(int& r, int i, int length);
 
+// Puts n bytes that a member produced from its offset at on into the ring, where
+// the byte-at-a-time decoder would have put them (each member starts at 0).
+void ring_absorb(uint32_t at, const uint8_t* data, uint32_t n);
+
 void start_bits();
 void skip_bits(int n);
 uint16_t take_bits(int n);

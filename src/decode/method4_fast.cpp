@@ -93,6 +93,7 @@ uint32_t decode_method4_fast_as(FastDecoder& d, int32_t original_size) {
     }
     if (w.out >= w.flush_at) {
       produced += static_cast<uint32_t>(w.out - (w.data() + OutputWindow::kHistory));
+      d.used_history = used_history;  // final by now: told with the first piece
       w.flush();
       first = w.data();
       continue;
@@ -125,9 +126,9 @@ uint32_t decode_method4_fast_as(FastDecoder& d, int32_t original_size) {
     left -= n;
   }
   produced += static_cast<uint32_t>(w.out - (w.data() + OutputWindow::kHistory));
+  d.used_history = used_history;
   uint32_t fetched = in.end(static_cast<uint32_t>(word));
   w.end(produced);
-  d.used_history = used_history;
   return fetched;
 }
 

@@ -21,13 +21,15 @@ void OutputWindow::flush() {
 }
 
 void OutputWindow::end(uint32_t total) {
-  flush();
-  if (ring_ == nullptr) return;
-  // Ring position p holds the byte written last at a position congruent to p.
-  uint32_t r = total % kRingSize;
-  const uint8_t* last = buffer_;  // the last kRingSize bytes, oldest first
-  std::memcpy(ring_ + r, last, static_cast<size_t>(kRingSize - r));
-  std::memcpy(ring_, last + (kRingSize - r), r);
+  if (out > written_) sink_->take(written_, static_cast<uint32_t>(out - written_));
+  if (ring_ != nullptr) {
+    // Ring position p holds the byte written last at a position congruent to p.
+    uint32_t r = total % kRingSize;
+    const uint8_t* last = out - kHistory;  // the last kRingSize bytes, oldest first
+    std::memcpy(ring_ + r, last, static_cast<size_t>(kRingSize - r));
+    std::memcpy(ring_, last + (kRingSize - r), r);
+  }
+  out = written_ = buffer_ + kHistory;
 }
 
 }  // namespace kel

@@ -82,6 +82,7 @@ struct KnownFolder {
   std::string host;
   bool timed = false;
   int64_t mtime = 0;
+  long checked_at = 0;  // when the folder was last seen to be there
 };
 std::unordered_map<std::string, KnownFolder> g_folders;
 
@@ -161,6 +162,16 @@ std::optional<std::pair<std::string, bool>> find_host_entry(const std::string& d
 std::optional<int64_t> known_folder_time(const std::string& dos) {
   auto it = g_folders.find(dos);
   if (it == g_folders.end() || !it->second.timed) return std::nullopt;
+  long now = now_milliseconds();
+  if (now - it->second.checked_at >= kTrustMilliseconds) {
+    // Seen a while ago: is it still there?
+    struct stat st;
+    if (::stat(it->second.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      forget_host_folders();
+      return std::nullopt;
+    }
+    it->second.checked_at = now;
+  }
   return it->second.mtime;
 }
 
@@ -169,6 +180,7 @@ void remember_folder_time(const std::string& dos, int64_t mtime) {
   if (it == g_folders.end()) return;
   it->second.timed = true;
   it->second.mtime = mtime;
+  it->second.checked_at = now_milliseconds();
 }
 
 void forget_host_folders() {

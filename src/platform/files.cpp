@@ -446,4 +446,40 @@ int dos_find_first(const char* pattern, uint8_t attributes, FindRecord& record) 
 
 int dos_find_next(FindRecord& record) { return fill_record(record) ? 0 : -1; }
 
+SharedReader::~SharedReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool SharedReader::open(const char* dos_path) {
+  auto r = resolve_dos_path(dos_path);
+  if (!r || !r->exists) return false;
+  int fd = ::open(r->host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+  size_ = static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
+long SharedReader::read_at(uint64_t offset, void* buffer, unsigned long count) const {
+  if (fd_ < 0) return -1;
+  size_t done = 0;
+  auto* out = static_cast<char*>(buffer);
+  while (done < count) {
+    ssize_t n = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return done > 0 ? static_cast<long>(done) : -1;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<long>(done);
+}
+
 }  // namespace kel::platform

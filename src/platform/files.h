@@ -72,4 +72,24 @@ uint32_t dos_stamp_from_unix(int64_t seconds);
 // Closes every open handle (process end, tests).
 void dos_close_all();
 
+// A file read at any offset from any thread: a second reader of a file that the
+// installer reads through a handle (an archive that is decoded ahead). Opened and
+// closed on the installer's thread; read_at may run anywhere.
+class SharedReader {
+ public:
+  SharedReader() = default;
+  ~SharedReader();
+  SharedReader(const SharedReader&) = delete;
+  SharedReader& operator=(const SharedReader&) = delete;
+
+  bool open(const char* dos_path);
+  // Bytes read (fewer only at the file's end), or -1.
+  long read_at(uint64_t offset, void* buffer, unsigned long count) const;
+  uint64_t size() const { return size_; }
+
+ private:
+  int fd_ = -1;
+  uint64_t size_ = 0;
+};
+
 }  // namespace kel::platform

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "archive/crc.h"
+#include "archive/decode_ahead.h"
 #include "archive/driver.h"
 #include "archive/extract.h"
 #include "archive/headers.h"
@@ -126,6 +127,7 @@ int test_archive(const std::string& dos_path, int32_t start) {
         return faults + 1;
       }
       continues = entry.continues;
+      DecodeAheadScope ahead(path, decode_ahead_threads(true));
       int r;
       while ((r = read_header(entry, nullptr)) == 0) {
         if (check_member(nullptr) != 0) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "create_command.h"
+#include "archive/decode_ahead.h"
 #include "decode/decoder_choice.h"
 #include "extract_command.h"
 #include "image_command.h"
@@ -30,8 +31,10 @@ void usage(FILE* out) {
                "  image --output FILE [--code XY] [--catalog FILE] ARCHIVE...\n"
                "                     make an installer image of up to 10 program archives\n"
                "  list FILE          list an archive's members and comment, or an image's payload\n"
-               "  test [--clear] FILE  decode every member and check its CRC-32 (--clear: with the\n"
-               "                     plain reference decoders instead of the fast ones)\n"
+               "  test [--clear] [--threads N] FILE\n"
+               "                     decode every member and check its CRC-32 (--clear: with the\n"
+               "                     plain reference decoders instead of the fast ones; --threads:\n"
+               "                     decode on N threads, default all processors, at most 4)\n"
                "                     (exit 0 when all is sound, 1 on any damage)\n"
                "  extract FILE DIR   extract an archive into DIR as the installer would\n"
                "\n"
@@ -53,6 +56,31 @@ bool option_value(const std::vector<std::string>& args, size_t& i, const std::st
     return true;
   }
   return false;
+}
+
+int bad_usage(const char* command);
+
+// kelpack test [--clear] [--threads N] FILE
+int test_main(const std::vector<std::string>& args) {
+  std::string file, value;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--clear") {
+      kel::g_fast_decoders = false;
+    } else if (option_value(args, i, "--threads", value)) {
+      char* end = nullptr;
+      long n = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || n < 1 || n > 64) return bad_usage("test");
+      // The thread that reads the archive decodes alone with one; with more, the
+      // others decode ahead of it.
+      kel::g_decode_ahead_threads = static_cast<int>(n == 1 ? 0 : n);
+    } else if (file.empty() && (args[i].empty() || args[i][0] != '-')) {
+      file = args[i];
+    } else {
+      return bad_usage("test");
+    }
+  }
+  if (file.empty()) return bad_usage("test");
+  return kel::pack::test_command(file);
 }
 
 int bad_usage(const char* command) {
@@ -131,11 +159,7 @@ int main(int argc, char** argv) {
   if (command == "create") return create_main(operands);
   if (command == "image") return image_main(operands);
   if (command == "list" && operands.size() == 1) return kel::pack::list_command(operands[0]);
-  if (command == "test" && operands.size() == 2 && operands[0] == "--clear") {
-    kel::g_fast_decoders = false;
-    return kel::pack::test_command(operands[1]);
-  }
-  if (command == "test" && operands.size() == 1) return kel::pack::test_command(operands[0]);
+  if (command == "test") return test_main(operands);
   if (command == "extract" && operands.size() == 2) return kel::pack::extract_command(operands[0], operands[1]);
   std::fprintf(stderr, "kelpack: bad command line; see 'kelpack --help'\n");
   return kel::pack::kExitUsage;

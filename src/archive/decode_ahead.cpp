@@ -1,0 +1,422 @@
+#include "archive/decode_ahead.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "archive/crc.h"
+#include "archive/headers.h"
+#include "archive/input.h"
+#include "archive/output.h"
+#include "archive/progress.h"
+#include "decode/bit_reader.h"
+#include "decode/decoder_choice.h"
+#include "decode/fast_decoder.h"
+#include "platform/files.h"
+#include "shell/recovery.h"
+
+namespace kel {
+namespace {
+
+constexpr size_t kPendingBudget = 8u << 20;  // decoded bytes waiting, all members together
+constexpr size_t kFrontBudget = 2u << 20;    // of the member the installer is taking
+constexpr size_t kMembersAhead = 256;        // members found ahead at most
+constexpr uint32_t kSourceBuffer = 256 * 1024;
+constexpr size_t kSparePieces = 16;
+
+// A member to decode ahead, and what came of it.
+struct Job {
+  uint64_t data_offset = 0;
+  uint16_t method = 0;
+  uint32_t compressed_size = 0;
+  uint32_t original_size = 0;
+  bool claimed = false;
+  bool cancelled = false;
+  bool history_told = false;  // used_history is known (with the first piece, or at the end)
+  bool used_history = false;
+  bool done = false;
+  int16_t failure = 0;        // the message that ended the member, or 0
+  uint32_t fetched = 0;       // packed bytes the input took
+  std::deque<std::vector<uint8_t>> pieces;
+  size_t pending = 0;         // bytes in pieces
+};
+
+struct Cancelled {};
+
+// A member's packed bytes read from the archive at their offset.
+class ReaderSource final : public ByteSource {
+ public:
+  ReaderSource(const platform::SharedReader& reader, uint64_t at, std::vector<uint8_t>& buffer)
+      : reader_(reader), at_(at), buffer_(buffer) {}
+  bool next(const uint8_t*& begin, const uint8_t*& end, uint32_t limit) override {
+    uint32_t n = limit < buffer_.size() ? limit : static_cast<uint32_t>(buffer_.size());
+    long got = reader_.read_at(at_, buffer_.data(), n);
+    if (got <= 0) return false;
+    at_ += static_cast<uint64_t>(got);
+    begin = buffer_.data();
+    end = begin + got;
+    return true;
+  }
+  bool has(uint32_t n) override { return at_ + n <= reader_.size(); }
+  void move(int32_t delta) override { at_ += static_cast<uint64_t>(static_cast<int64_t>(delta)); }
+
+ private:
+  const platform::SharedReader& reader_;
+  uint64_t at_;
+  std::vector<uint8_t>& buffer_;
+};
+
+// What the header search of the installer's own reading would find at an offset.
+struct FoundMember {
+  uint64_t data_offset = 0;
+  uint16_t method = 0;
+  uint32_t compressed_size = 0;
+  uint32_t original_size = 0;
+  bool decoded = false;  // extracted by a decoder (not stored, not refused)
+};
+
+uint16_t word_of(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t long_of(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Reads the member header at offset as the archive reader does; false where that
+// reading would stop (the end mark, a damaged header, the file's end).
+bool member_at(const platform::SharedReader& reader, uint64_t offset, FoundMember& found) {
+  uint8_t head[4];
+  if (reader.read_at(offset, head, 4) != 4 || word_of(head) != kHeaderSignature) return false;
+  uint16_t size = word_of(head + 2);
+  if (size == 0 || size > kLargestBasicHeader) return false;
+  uint8_t header[kLargestBasicHeader + 4] = {};
+  if (reader.read_at(offset + 4, header, size + 4u) != static_cast<long>(size + 4u)) return false;
+  uint32_t stored_crc = long_of(header + size);
+  if ((crc_update_bytewise(0xFFFFFFFFu, header, size) ^ 0xFFFFFFFFu) != stored_crc) return false;
+  for (int i = size; i < size + 4; ++i) header[i] = 0;  // short headers read as zeros
+  uint64_t at = offset + 4 + size + 4;
+  for (;;) {
+    uint8_t w[2];
+    if (reader.read_at(at, w, 2) != 2) return false;
+    at += 2;
+    uint16_t extended = word_of(w);
+    if (extended == 0) break;
+    at += static_cast<uint16_t>(extended + 4);
+  }
+  found.data_offset = at;
+  found.method = header[5];
+  found.compressed_size = long_of(header + 12);
+  found.original_size = long_of(header + 16);
+  uint8_t archiver_version = header[1], minimum_version = header[2], flags = header[4], file_type = header[6];
+  bool refused = minimum_version > 3 || (flags & kFlagGarbled) || found.method > 4 ||
+                 (found.method == 4 && archiver_version == 1) || file_type > 1;
+  found.decoded = !refused && found.method != 0;
+  return true;
+}
+
+}  // namespace
+
+class DecodeAhead {
+ public:
+  DecodeAhead(int threads) : threads_wanted_(threads) {}
+  ~DecodeAhead() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stop_ = true;
+      for (auto& job : jobs_) job->cancelled = true;
+    }
+    work_cv_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+
+  bool open(const char* path) { return reader_.open(path); }
+  bool take();
+
+ private:
+  // A decoder's pieces go to its member's job, within the memory budget.
+  class JobSink final : public OutputSink {
+   public:
+    JobSink(DecodeAhead& owner, Job& job, const FastDecoder& decoder) : owner_(owner), job_(job), decoder_(decoder) {}
+    void take(const uint8_t* data, uint32_t n) override {
+      std::vector<uint8_t> piece;
+      {
+        std::lock_guard<std::mutex> lock(owner_.m_);
+        if (!owner_.spare_.empty()) {
+          piece = std::move(owner_.spare_.back());
+          owner_.spare_.pop_back();
+        }
+      }
+      piece.assign(data, data + n);
+      std::unique_lock<std::mutex> lock(owner_.m_);
+      if (!job_.history_told) {
+        job_.history_told = true;
+        job_.used_history = decoder_.used_history;
+      }
+      auto room = [&] {
+        return owner_.stop_ || job_.cancelled ||
+               (!owner_.jobs_.empty() && owner_.jobs_.front().get() == &job_ && job_.pending < kFrontBudget) ||
+               owner_.pending_ + n <= kPendingBudget;
+      };
+      if (!room()) {
+        ++owner_.budget_waiters_;
+        owner_.work_cv_.wait(lock, room);
+        --owner_.budget_waiters_;
+      }
+      if (owner_.stop_ || job_.cancelled) throw Cancelled{};
+      job_.pieces.push_back(std::move(piece));
+      job_.pending += n;
+      owner_.pending_ += n;
+      owner_.tell_main_locked(job_);
+    }
+
+   private:
+    DecodeAhead& owner_;
+    Job& job_;
+    const FastDecoder& decoder_;
+  };
+
+  // Wakes the installer's thread when it waits for this member.
+  void tell_main_locked(const Job& job) {
+    if (main_waiting_ && !jobs_.empty() && jobs_.front().get() == &job) main_cv_.notify_one();
+  }
+  // Wakes the deciding threads when one of them can go on: memory was handed
+  // back, the front member changed, or the members found ahead fell to half.
+  void wake_workers_locked() {
+    bool budget = budget_waiters_ > 0 && pending_ <= kPendingBudget / 2;
+    bool search = throttled_ && jobs_.size() <= kMembersAhead / 2;
+    if (search) throttled_ = false;
+    if (budget || search) work_cv_.notify_all();
+  }
+
+  void work();
+  void run(FastDecoder& decoder, const std::shared_ptr<Job>& job, std::vector<uint8_t>& buffer);
+  std::shared_ptr<Job> find_next_locked();
+  std::shared_ptr<Job> claim_locked();
+  void drop_front_locked();
+  void restart_locked(uint64_t data_offset);
+  template <typename Ready>
+  void wait_locked(std::unique_lock<std::mutex>& lock, Ready ready);
+
+  platform::SharedReader reader_;
+  int threads_wanted_;
+  std::vector<std::thread> threads_;
+  std::mutex m_;
+  std::condition_variable work_cv_;  // the deciding threads wait here
+  std::condition_variable main_cv_;  // the installer's thread waits here
+  std::deque<std::shared_ptr<Job>> jobs_;  // in archive order; the front is taken next
+  std::vector<std::vector<uint8_t>> spare_;  // pieces handed back, for their memory
+  bool finding_ = false;  // the search for members goes on at find_at_
+  uint64_t find_at_ = 0;
+  size_t pending_ = 0;
+  bool stop_ = false;
+  bool main_waiting_ = false;
+  int budget_waiters_ = 0;
+  bool throttled_ = false;  // the search waits until the members ahead fall to half
+};
+
+namespace {
+DecodeAhead* g_ahead = nullptr;
+}
+
+// The next member to decode, found behind the last one (as if each took all its
+// packed bytes, which the installer's thread checks when it takes the member).
+std::shared_ptr<Job> DecodeAhead::find_next_locked() {
+  while (finding_) {
+    FoundMember found;
+    if (!member_at(reader_, find_at_, found)) {
+      finding_ = false;
+      break;
+    }
+    find_at_ = found.data_offset + found.compressed_size;
+    if (!found.decoded) continue;
+    auto job = std::make_shared<Job>();
+    job->data_offset = found.data_offset;
+    job->method = found.method;
+    job->compressed_size = found.compressed_size;
+    job->original_size = found.original_size;
+    jobs_.push_back(job);
+    return job;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<Job> DecodeAhead::claim_locked() {
+  for (auto& job : jobs_) {
+    if (!job->claimed && !job->cancelled) {
+      job->claimed = true;
+      return job;
+    }
+  }
+  if (throttled_) return nullptr;
+  if (jobs_.size() >= kMembersAhead) {
+    throttled_ = true;
+    return nullptr;
+  }
+  auto job = find_next_locked();
+  if (job) job->claimed = true;
+  return job;
+}
+
+void DecodeAhead::work() {
+  auto decoder = std::make_unique<FastDecoder>();
+  decoder->watch_history = true;
+  std::vector<uint8_t> buffer(kSourceBuffer);
+  std::unique_lock<std::mutex> lock(m_);
+  for (;;) {
+    std::shared_ptr<Job> job;
+    work_cv_.wait(lock, [&] { return stop_ || (job = claim_locked()) != nullptr; });
+    if (stop_) return;
+    lock.unlock();
+    run(*decoder, job, buffer);
+    lock.lock();
+  }
+}
+
+void DecodeAhead::run(FastDecoder& decoder, const std::shared_ptr<Job>& job, std::vector<uint8_t>& buffer) {
+  ReaderSource source(reader_, job->data_offset, buffer);
+  JobSink sink(*this, *job, decoder);
+  int16_t failure = 0;
+  uint32_t fetched = 0;
+  try {
+    fetched = decoder.decode(job->method, source, job->compressed_size, static_cast<int32_t>(job->original_size), sink,
+                             nullptr);
+  } catch (const DecodeFailure& f) {
+    failure = f.message;
+  } catch (const Cancelled&) {
+    return;
+  } catch (const std::bad_alloc&) {
+    failure = 107;
+  }
+  std::lock_guard<std::mutex> lock(m_);
+  job->done = true;
+  job->failure = failure;
+  job->fetched = fetched;
+  if (!job->history_told) {
+    job->history_told = true;
+    job->used_history = decoder.used_history;
+  }
+  tell_main_locked(*job);
+}
+
+void DecodeAhead::drop_front_locked() {
+  auto& job = jobs_.front();
+  job->cancelled = true;
+  pending_ -= job->pending;
+  jobs_.pop_front();
+  // The new front member's thread may wait for room that it now has.
+  if (budget_waiters_ > 0) work_cv_.notify_all();
+  else wake_workers_locked();
+}
+
+// Starts over at the installer's member: its own header tells the first job.
+void DecodeAhead::restart_locked(uint64_t data_offset) {
+  for (auto& job : jobs_) {
+    job->cancelled = true;
+    pending_ -= job->pending;
+  }
+  jobs_.clear();
+  auto job = std::make_shared<Job>();
+  job->data_offset = data_offset;
+  job->method = g_member.method;
+  job->compressed_size = g_member.compressed_left;
+  job->original_size = g_member.original_size;
+  jobs_.push_back(job);
+  finding_ = true;
+  throttled_ = false;
+  find_at_ = data_offset + job->compressed_size;
+  if (threads_.empty()) {
+    for (int i = 0; i < threads_wanted_; ++i) threads_.emplace_back([this] { work(); });
+  }
+  work_cv_.notify_all();
+}
+
+// Waits until ready() holds. The deciding threads always get on with the member
+// at the front, so this never waits long.
+template <typename Ready>
+void DecodeAhead::wait_locked(std::unique_lock<std::mutex>& lock, Ready ready) {
+  if (ready()) return;
+  main_waiting_ = true;
+  main_cv_.wait(lock, ready);
+  main_waiting_ = false;
+}
+
+bool DecodeAhead::take() {
+  int32_t tell = archive_tell();
+  if (tell < 0) return false;
+  auto offset = static_cast<uint64_t>(tell);
+  std::unique_lock<std::mutex> lock(m_);
+  // Members passed over (stored, refused, skipped) are dropped; the search goes on
+  // here as far as this member when the threads have not got so far.
+  for (;;) {
+    while (!jobs_.empty() && jobs_.front()->data_offset < offset) drop_front_locked();
+    if (!jobs_.empty() || !finding_ || find_at_ > offset) break;
+    find_next_locked();
+  }
+  if (jobs_.empty() || jobs_.front()->data_offset != offset || jobs_.front()->method != g_member.method ||
+      jobs_.front()->compressed_size != g_member.compressed_left ||
+      jobs_.front()->original_size != g_member.original_size)
+    restart_locked(offset);
+  std::shared_ptr<Job> job = jobs_.front();
+  uint32_t at = 0;  // the member's offset of the next byte
+  for (;;) {
+    wait_locked(lock, [&] { return !job->pieces.empty() || job->done; });
+    if (job->used_history) {
+      // It copied from before its start: only this thread's ring is right for that.
+      drop_front_locked();
+      return false;
+    }
+    if (job->pieces.empty()) break;
+    std::vector<uint8_t> piece = std::move(job->pieces.front());
+    job->pieces.pop_front();
+    job->pending -= piece.size();
+    pending_ -= piece.size();
+    wake_workers_locked();
+    lock.unlock();
+    progress_tick();
+    auto n = static_cast<uint32_t>(piece.size());
+    ring_absorb(at, piece.data(), n);
+    for (uint32_t done = 0; done < n;) {
+      uint16_t part = static_cast<uint16_t>(n - done > 65535 ? 65535 : n - done);
+      write_output(piece.data() + done, part);
+      done += part;
+    }
+    at += n;
+    lock.lock();
+    if (spare_.size() < kSparePieces) spare_.push_back(std::move(piece));
+  }
+  int16_t failure = job->failure;
+  uint32_t fetched = job->fetched;
+  drop_front_locked();
+  lock.unlock();
+  if (failure != 0) fatal_message(failure);
+  archive_seek(static_cast<int32_t>(offset + fetched), Origin::start);
+  g_member.compressed_left -= fetched;
+  return true;
+}
+
+int g_decode_ahead_threads = -1;
+
+int decode_ahead_threads(bool only_checking) {
+  if (g_decode_ahead_threads >= 0) return g_decode_ahead_threads;
+  unsigned cores = std::thread::hardware_concurrency();
+  if (cores < 2) return 0;
+  unsigned threads = only_checking ? cores : cores - 1;
+  return static_cast<int>(threads > 4 ? 4 : threads);
+}
+
+DecodeAheadScope::DecodeAheadScope(const char* archive_dos_path, int threads) {
+  if (threads <= 0 || !g_fast_decoders || g_ahead != nullptr) return;
+  auto ahead = std::make_unique<DecodeAhead>(threads);
+  if (!ahead->open(archive_dos_path)) return;
+  ahead_ = std::move(ahead);
+  g_ahead = ahead_.get();
+}
+
+DecodeAheadScope::~DecodeAheadScope() {
+  if (ahead_ && g_ahead == ahead_.get()) g_ahead = nullptr;
+}
+
+bool decode_member_ahead() { return g_ahead != nullptr && g_ahead->take(); }
+
+}  // namespace kel
