@@ -87,15 +87,14 @@ void make_crc_table() {
   }
 }
 
-void crc_update(const uint8_t* data, uint32_t n) {
+uint32_t crc_extend(uint32_t crc, const uint8_t* data, size_t n) {
 #if defined(__x86_64__)
-  if (n >= 64 && have_clmul()) {
-    g_running_crc = crc_folded(g_running_crc, data, n);
-    return;
-  }
+  if (n >= 64 && have_clmul()) return crc_folded(crc, data, n);
 #endif
-  g_running_crc = crc_bytes(g_running_crc, data, n);
+  return crc_bytes(crc, data, n);
 }
+
+void crc_update(const uint8_t* data, uint32_t n) { g_running_crc = crc_extend(g_running_crc, data, n); }
 
 uint32_t crc_update_bytewise(uint32_t crc, const uint8_t* data, size_t n) { return crc_bytes(crc, data, n); }
 

@@ -12,6 +12,8 @@ extern uint32_t g_running_crc;
 
 void make_crc_table();
 void crc_update(const uint8_t* data, uint32_t n);
+// The register after data, from crc (any thread).
+uint32_t crc_extend(uint32_t crc, const uint8_t* data, size_t n);
 // The running-register update of the definition, one table step per byte
 // (the fast paths are checked against it).
 uint32_t crc_update_bytewise(uint32_t crc, const uint8_t* data, size_t n);

@@ -21,11 +21,12 @@
 namespace kel {
 namespace {
 
-constexpr size_t kPendingBudget = 8u << 20;  // decoded bytes waiting, all members together
-constexpr size_t kFrontBudget = 2u << 20;    // of the member the installer is taking
+constexpr size_t kPendingBudget = 4u << 20;  // decoded bytes waiting, all members together
+constexpr size_t kFrontBudget = 1u << 20;    // of the member the installer is taking
 constexpr size_t kMembersAhead = 256;        // members found ahead at most
 constexpr uint32_t kSourceBuffer = 256 * 1024;
-constexpr size_t kSparePieces = 16;
+constexpr size_t kSparePieces = 16;          // pieces kept for their memory,
+constexpr size_t kLargestSpare = 256 * 1024;  // when they are no larger
 
 // A member to decode ahead, and what came of it.
 struct Job {
@@ -40,8 +41,14 @@ struct Job {
   bool done = false;
   int16_t failure = 0;        // the message that ended the member, or 0
   uint32_t fetched = 0;       // packed bytes the input took
-  std::deque<std::vector<uint8_t>> pieces;
+  struct Piece {
+    std::vector<uint8_t> bytes;
+    uint32_t crc_after;  // the running CRC of the member's bytes up to the piece's end
+  };
+  std::deque<Piece> pieces;
   size_t pending = 0;         // bytes in pieces
+  bool waiting_for_room = false;  // its thread waits for the memory budget
+  uint32_t crc = 0xFFFFFFFFu; // the running CRC of the pieces so far
 };
 
 struct Cancelled {};
@@ -148,6 +155,9 @@ class DecodeAhead {
         }
       }
       piece.assign(data, data + n);
+      // Only this thread adds to the job's CRC, and pieces go out in order.
+      job_.crc = crc_extend(job_.crc, data, n);
+      uint32_t crc_after = job_.crc;
       std::unique_lock<std::mutex> lock(owner_.m_);
       if (!job_.history_told) {
         job_.history_told = true;
@@ -160,11 +170,13 @@ class DecodeAhead {
       };
       if (!room()) {
         ++owner_.budget_waiters_;
+        job_.waiting_for_room = true;
         owner_.work_cv_.wait(lock, room);
+        job_.waiting_for_room = false;
         --owner_.budget_waiters_;
       }
       if (owner_.stop_ || job_.cancelled) throw Cancelled{};
-      job_.pieces.push_back(std::move(piece));
+      job_.pieces.push_back({std::move(piece), crc_after});
       job_.pending += n;
       owner_.pending_ += n;
       owner_.tell_main_locked(job_);
@@ -305,7 +317,7 @@ void DecodeAhead::drop_front_locked() {
   pending_ -= job->pending;
   jobs_.pop_front();
   // The new front member's thread may wait for room that it now has.
-  if (budget_waiters_ > 0) work_cv_.notify_all();
+  if (!jobs_.empty() && jobs_.front()->waiting_for_room) work_cv_.notify_all();
   else wake_workers_locked();
 }
 
@@ -367,7 +379,8 @@ bool DecodeAhead::take() {
       return false;
     }
     if (job->pieces.empty()) break;
-    std::vector<uint8_t> piece = std::move(job->pieces.front());
+    std::vector<uint8_t> piece = std::move(job->pieces.front().bytes);
+    uint32_t crc_after = job->pieces.front().crc_after;
     job->pieces.pop_front();
     job->pending -= piece.size();
     pending_ -= piece.size();
@@ -376,14 +389,15 @@ bool DecodeAhead::take() {
     progress_tick();
     auto n = static_cast<uint32_t>(piece.size());
     ring_absorb(at, piece.data(), n);
+    g_running_crc = crc_after;  // the thread ahead counted these bytes
     for (uint32_t done = 0; done < n;) {
       uint16_t part = static_cast<uint16_t>(n - done > 65535 ? 65535 : n - done);
-      write_output(piece.data() + done, part);
+      write_output_counted(piece.data() + done, part);
       done += part;
     }
     at += n;
     lock.lock();
-    if (spare_.size() < kSparePieces) spare_.push_back(std::move(piece));
+    if (spare_.size() < kSparePieces && piece.capacity() <= kLargestSpare) spare_.push_back(std::move(piece));
   }
   int16_t failure = job->failure;
   uint32_t fetched = job->fetched;

@@ -18,7 +18,7 @@ void write_or_fail(const uint8_t* data, unsigned long n) {
 
 // Text members: each LF goes out as CR LF.
 void write_text_mode(const uint8_t* data, uint16_t n) {
-  uint8_t translated[4096];
+  static uint8_t translated[32768];
   size_t used = 0;
   for (uint16_t i = 0; i < n; ++i) {
     if (used + 2 > sizeof translated) {
@@ -35,6 +35,10 @@ void write_text_mode(const uint8_t* data, uint16_t n) {
 
 void write_output(const uint8_t* data, uint16_t n) {
   crc_update(data, n);
+  write_output_counted(data, n);
+}
+
+void write_output_counted(const uint8_t* data, uint16_t n) {
   if (g_output.discard) return;
   if (g_output.output_handle == -1) {
     if (g_output.output_pointer == nullptr) return;

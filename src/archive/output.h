@@ -16,5 +16,7 @@ struct OutputState {
 extern OutputState g_output;
 
 void write_output(const uint8_t* data, uint16_t n);
+// The same, for bytes already added to the running CRC.
+void write_output_counted(const uint8_t* data, uint16_t n);
 
 }  // namespace kel
