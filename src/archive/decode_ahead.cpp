@@ -192,7 +192,7 @@ class DecodeAhead {
   void tell_main_locked(const Job& job) {
     if (main_waiting_ && !jobs_.empty() && jobs_.front().get() == &job) main_cv_.notify_one();
   }
-  // Wakes the deciding threads when one of them can go on: memory was handed
+  // Wakes the decoding threads when one of them can go on: memory was handed
   // back, the front member changed, or the members found ahead fell to half.
   void wake_workers_locked() {
     bool budget = budget_waiters_ > 0 && pending_ <= kPendingBudget / 2;
@@ -214,7 +214,7 @@ class DecodeAhead {
   int threads_wanted_;
   std::vector<std::thread> threads_;
   std::mutex m_;
-  std::condition_variable work_cv_;  // the deciding threads wait here
+  std::condition_variable work_cv_;  // the decoding threads wait here
   std::condition_variable main_cv_;  // the installer's thread waits here
   std::deque<std::shared_ptr<Job>> jobs_;  // in archive order; the front is taken next
   std::vector<std::vector<uint8_t>> spare_;  // pieces handed back, for their memory
@@ -242,7 +242,13 @@ std::shared_ptr<Job> DecodeAhead::find_next_locked() {
     }
     find_at_ = found.data_offset + found.compressed_size;
     if (!found.decoded) continue;
-    auto job = std::make_shared<Job>();
+    std::shared_ptr<Job> job;
+    try {
+      job = std::make_shared<Job>();
+    } catch (const std::bad_alloc&) {
+      finding_ = false;
+      break;
+    }
     job->data_offset = found.data_offset;
     job->method = found.method;
     job->compressed_size = found.compressed_size;
@@ -338,13 +344,17 @@ void DecodeAhead::restart_locked(uint64_t data_offset) {
   throttled_ = false;
   find_at_ = data_offset + job->compressed_size;
   if (threads_.empty()) {
-    for (int i = 0; i < threads_wanted_; ++i) threads_.emplace_back([this] { work(); });
+    try {
+      for (int i = 0; i < threads_wanted_; ++i) threads_.emplace_back([this] { work(); });
+    } catch (const std::exception&) {
+      // Fewer threads (or none): the installer's thread decodes what nobody took.
+    }
   }
   work_cv_.notify_all();
 }
 
-// Waits until ready() holds. The deciding threads always get on with the member
-// at the front, so this never waits long.
+// Waits until ready() holds. The member at the front has been taken by a
+// decoding thread, which always gets on with it, so this never waits long.
 template <typename Ready>
 void DecodeAhead::wait_locked(std::unique_lock<std::mutex>& lock, Ready ready) {
   if (ready()) return;
@@ -370,6 +380,13 @@ bool DecodeAhead::take() {
       jobs_.front()->original_size != g_member.original_size)
     restart_locked(offset);
   std::shared_ptr<Job> job = jobs_.front();
+  if (!job->claimed) {
+    // No thread has got to it: this one decodes it rather than wait.
+    job->claimed = true;
+    drop_front_locked();
+    if (finding_) work_cv_.notify_all();
+    return false;
+  }
   uint32_t at = 0;  // the member's offset of the next byte
   for (;;) {
     wait_locked(lock, [&] { return !job->pieces.empty() || job->done; });
