@@ -21,11 +21,11 @@
 namespace kel {
 namespace {
 
-constexpr size_t kPendingBudget = 4u << 20;  // decoded bytes waiting, all members together
+constexpr size_t kPendingBudget = 2u << 20;  // decoded bytes waiting, all members together
 constexpr size_t kFrontBudget = 1u << 20;    // of the member the installer is taking
 constexpr size_t kMembersAhead = 256;        // members found ahead at most
 constexpr uint32_t kSourceBuffer = 256 * 1024;
-constexpr size_t kSparePieces = 16;          // pieces kept for their memory,
+constexpr size_t kSparePieces = 8;           // pieces kept for their memory,
 constexpr size_t kLargestSpare = 256 * 1024;  // when they are no larger
 
 // A member to decode ahead, and what came of it.
