@@ -76,6 +76,23 @@ TEST_F(InstallerNamedTest, ProgramDirectoryFromTheOptionAndFromScripts) {
   EXPECT_TRUE(file_exists(work_ + "/OPT/PLAIN/C.TXT"));
 }
 
+TEST_F(InstallerNamedTest, AFullDiskStopsTheInstallAndRemovesTheUnfinishedFile) {
+  std::string big;
+  uint32_t seed = 99;
+  for (int i = 0; i < 300000; ++i) big.push_back(static_cast<char>('a' + ((seed = seed * 1103515245 + 12345) >> 28)));
+  std::string game = program("GAME", "#DIR GAME\n", {{"A.TXT", "first"}, {"B.DAT", big}, {"C.TXT", "last"}});
+  ASSERT_EQ(pack_image(dist_ + "/SETUP.EXE", {game}), 0);
+  // Files may not grow past 100 KiB: the write of B.DAT comes up short.
+  int status = -1;
+  std::string out = run_output("cd " + work_ + " && trap '' XFSZ && ulimit -f 200 && env -u COMSPEC KEL_DRIVE_C=" +
+                                   work_ + " " + kKelinst + " " + dist_ + "/SETUP.EXE -F GAME </dev/null 2>&1",
+                               &status);
+  EXPECT_NE(out.find("Write-error, Disk full ?"), std::string::npos) << out;
+  EXPECT_EQ(read_file(work_ + "/KEL/GAME/A.TXT").size(), 5u);
+  EXPECT_FALSE(file_exists(work_ + "/KEL/GAME/B.DAT"));
+  EXPECT_FALSE(file_exists(work_ + "/KEL/GAME/C.TXT"));
+}
+
 TEST_F(InstallerNamedTest, NamedArchiveWithoutDirIsNotExpandable) {
   std::string nodir = program("NODIR", "#TITLE No dir\n", {{"X.TXT", "x"}});
   ASSERT_EQ(pack_image(dist_ + "/SETUP.EXE", {nodir}), 0);
