@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Decoding and installing speed beside 7-Zip and arj on the same large archives
 # (methods 1 and 4) of mixed binaries and text, in one run:
-#   - MB/s of output for kelpack test (fast and clear decoders), 7zz t and arj t;
-#   - wall time of kelinst IMAGE -F NAME beside 7zz x extracting the same archive;
-#   - the largest resident set of each.
+#   - MB/s of output for kelpack test (fast decoders on all cores and on one
+#     thread, clear decoders), 7zz t and arj t;
+#   - wall time of kelinst IMAGE -F NAME beside 7zz x extracting the same archive
+#     (the files of the run before removed, and the disk synced, untimed);
+#   - the largest resident set of each. Each figure is the best of five runs.
 #   bench/decode_bench.sh [WORKDIR] [MEGABYTES]
 set -euo pipefail
 cd "$(dirname "$0")/.."
