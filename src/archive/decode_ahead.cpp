@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive/crc.h"
+#include "archive/header_peek.h"
 #include "archive/headers.h"
 #include "archive/input.h"
 #include "archive/output.h"
@@ -75,52 +76,6 @@ class ReaderSource final : public ByteSource {
   uint64_t at_;
   std::vector<uint8_t>& buffer_;
 };
-
-// What the header search of the installer's own reading would find at an offset.
-struct FoundMember {
-  uint64_t data_offset = 0;
-  uint16_t method = 0;
-  uint32_t compressed_size = 0;
-  uint32_t original_size = 0;
-  bool decoded = false;  // extracted by a decoder (not stored, not refused)
-};
-
-uint16_t word_of(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t long_of(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-// Reads the member header at offset as the archive reader does; false where that
-// reading would stop (the end mark, a damaged header, the file's end).
-bool member_at(const platform::SharedReader& reader, uint64_t offset, FoundMember& found) {
-  uint8_t head[4];
-  if (reader.read_at(offset, head, 4) != 4 || word_of(head) != kHeaderSignature) return false;
-  uint16_t size = word_of(head + 2);
-  if (size == 0 || size > kLargestBasicHeader) return false;
-  uint8_t header[kLargestBasicHeader + 4] = {};
-  if (reader.read_at(offset + 4, header, size + 4u) != static_cast<long>(size + 4u)) return false;
-  uint32_t stored_crc = long_of(header + size);
-  if ((crc_update_bytewise(0xFFFFFFFFu, header, size) ^ 0xFFFFFFFFu) != stored_crc) return false;
-  for (int i = size; i < size + 4; ++i) header[i] = 0;  // short headers read as zeros
-  uint64_t at = offset + 4 + size + 4;
-  for (;;) {
-    uint8_t w[2];
-    if (reader.read_at(at, w, 2) != 2) return false;
-    at += 2;
-    uint16_t extended = word_of(w);
-    if (extended == 0) break;
-    at += static_cast<uint16_t>(extended + 4);
-  }
-  found.data_offset = at;
-  found.method = header[5];
-  found.compressed_size = long_of(header + 12);
-  found.original_size = long_of(header + 16);
-  uint8_t archiver_version = header[1], minimum_version = header[2], flags = header[4], file_type = header[6];
-  bool refused = minimum_version > 3 || (flags & kFlagGarbled) || found.method > 4 ||
-                 (found.method == 4 && archiver_version == 1) || file_type > 1;
-  found.decoded = !refused && found.method != 0;
-  return true;
-}
 
 }  // namespace
 
@@ -235,13 +190,13 @@ DecodeAhead* g_ahead = nullptr;
 // packed bytes, which the installer's thread checks when it takes the member).
 std::shared_ptr<Job> DecodeAhead::find_next_locked() {
   while (finding_) {
-    FoundMember found;
-    if (!member_at(reader_, find_at_, found)) {
+    PeekedMember found;
+    if (!peek_member(reader_, find_at_, found)) {
       finding_ = false;
       break;
     }
     find_at_ = found.data_offset + found.compressed_size;
-    if (!found.decoded) continue;
+    if (member_refused(found) || found.method == 0) continue;  // refused, or stored
     std::shared_ptr<Job> job;
     try {
       job = std::make_shared<Job>();
