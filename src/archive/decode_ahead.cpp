@@ -17,6 +17,7 @@
 #include "decode/decoder_choice.h"
 #include "decode/fast_decoder.h"
 #include "platform/files.h"
+#include "platform/processors.h"
 #include "shell/recovery.h"
 
 namespace kel {
@@ -385,7 +386,7 @@ int g_decode_ahead_threads = -1;
 
 int decode_ahead_threads(bool only_checking) {
   if (g_decode_ahead_threads >= 0) return g_decode_ahead_threads;
-  unsigned cores = std::thread::hardware_concurrency();
+  unsigned cores = platform::processor_count();
   if (cores < 2) return 0;
   unsigned threads = only_checking ? cores : cores - 1;
   return static_cast<int>(threads > 4 ? 4 : threads);

@@ -16,6 +16,7 @@
 #include "arj_writer.h"
 #include "compressor.h"
 #include "session.h"
+#include "platform/processors.h"
 
 namespace kel::pack {
 namespace {
@@ -182,7 +183,7 @@ std::vector<Prepared> prepare(const std::vector<SourceFile>& files, size_t first
       }
     }
   };
-  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  unsigned cores = std::max(1u, kel::platform::processor_count());
   std::vector<std::thread> helpers;
   for (unsigned c = 1; c < cores && c < last - first; ++c) helpers.emplace_back(work);
   work();
