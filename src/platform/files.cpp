@@ -197,11 +197,14 @@ void dos_close_all() {
 
 namespace {
 
-long host_read(int fd, void* buffer, unsigned long count) {
+// Reads count bytes (fewer only at the file's end), at the file position or, with
+// an offset, there; -1 when nothing could be read.
+long host_read(int fd, void* buffer, unsigned long count, long long offset = -1) {
   size_t done = 0;
   auto* out = static_cast<char*>(buffer);
   while (done < count) {
-    ssize_t n = ::read(fd, out + done, count - done);
+    ssize_t n = offset < 0 ? ::read(fd, out + done, count - done)
+                           : ::pread(fd, out + done, count - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return done > 0 ? static_cast<long>(done) : -1;
@@ -468,18 +471,7 @@ bool SharedReader::open(const char* dos_path) {
 
 long SharedReader::read_at(uint64_t offset, void* buffer, unsigned long count) const {
   if (fd_ < 0) return -1;
-  size_t done = 0;
-  auto* out = static_cast<char*>(buffer);
-  while (done < count) {
-    ssize_t n = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return done > 0 ? static_cast<long>(done) : -1;
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return static_cast<long>(done);
+  return host_read(fd_, buffer, count, static_cast<long long>(offset));
 }
 
 }  // namespace kel::platform
