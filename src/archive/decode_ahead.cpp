@@ -27,6 +27,7 @@ constexpr size_t kPendingBudget = 2u << 20;  // decoded bytes waiting, all membe
 constexpr size_t kFrontBudget = 1u << 20;    // of the member the installer is taking
 constexpr size_t kMembersAhead = 256;        // members found ahead at most
 constexpr uint32_t kSourceBuffer = 256 * 1024;
+constexpr int16_t kOutOfMemory = 107;
 constexpr size_t kSparePieces = 8;           // pieces kept for their memory,
 constexpr size_t kLargestSpare = 256 * 1024;  // when they are no larger
 
@@ -260,7 +261,7 @@ void DecodeAhead::run(FastDecoder& decoder, const std::shared_ptr<Job>& job, std
   } catch (const Cancelled&) {
     return;
   } catch (const std::bad_alloc&) {
-    failure = 107;
+    failure = kOutOfMemory;
   }
   std::lock_guard<std::mutex> lock(m_);
   job->done = true;
@@ -376,6 +377,9 @@ bool DecodeAhead::take() {
   uint32_t fetched = job->fetched;
   drop_front_locked();
   lock.unlock();
+  // A thread that ran out of memory before handing anything over leaves the member
+  // to this one; later, what was written cannot be taken back.
+  if (failure == kOutOfMemory && at == 0) return false;
   if (failure != 0) fatal_message(failure);
   archive_seek(static_cast<int32_t>(offset + fetched), Origin::start);
   g_member.compressed_left -= fetched;
