@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/drives.h"
 #include "platform/exec.h"
@@ -37,6 +39,24 @@ TEST_F(PlatformFilesTest, OpenFindsHostNamesWithoutRegardToCase) {
   EXPECT_GE(dos_open("C:\\KEL\\X", OpenAccess::read), 0);
   EXPECT_EQ(dos_open("A:\\MISSING.ARJ", OpenAccess::read), -1);
   EXPECT_EQ(dos_open("Q:\\X", OpenAccess::read), -1);
+}
+
+TEST_F(PlatformFilesTest, OtherProgramsChangesAreSeen) {
+  // A folder the layer does not change itself is looked at every time.
+  FindRecord found;
+  EXPECT_EQ(dos_open("A:\\LATE.TXT", OpenAccess::read), -1);
+  write_file(dirs_.path("a/late.txt"), "x");
+  EXPECT_GE(dos_open("A:\\LATE.TXT", OpenAccess::read), 0);
+  // A folder found before answers from memory a moment, then is looked at again.
+  ASSERT_EQ(dos_make_directory("C:\\OUT"), 0);
+  ASSERT_EQ(dos_find_first("C:\\OUT", kAttrDirectory, found), 0);
+  std::filesystem::remove_all(dirs_.path("c/OUT"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_EQ(dos_find_first("C:\\OUT", kAttrDirectory, found), -1);
+  EXPECT_EQ(dos_make_directory("C:\\OUT"), 0);
+  int h = dos_create("C:\\OUT\\NEW.TXT");
+  EXPECT_GE(h, 0);
+  EXPECT_TRUE(file_exists(dirs_.path("c/OUT/NEW.TXT")));
 }
 
 TEST_F(PlatformFilesTest, NewNamesAreCreatedUpperCase) {
