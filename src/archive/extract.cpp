@@ -65,9 +65,9 @@ void* checked_alloc(uint16_t size) {
 void skip_member() { archive_seek(static_cast<int32_t>(g_member.compressed_size), Origin::current); }
 
 int check_member(const char* name) {
-  bool refused = g_member.minimum_version > 3 || (g_member.flags & kFlagGarbled) || g_member.method > 4 ||
-                 (g_member.method == 4 && g_member.archiver_version == 1) || g_member.file_type > 1;
-  if (!refused) return 0;
+  if (!member_is_refused(g_member.minimum_version, g_member.flags, g_member.method, g_member.archiver_version,
+                         g_member.file_type))
+    return 0;
   if (name != nullptr) show_message(108, {name});
   skip_member();
   return -1;

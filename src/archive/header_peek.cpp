@@ -55,8 +55,7 @@ bool peek_member(const platform::SharedReader& reader, uint64_t offset, PeekedMe
 }
 
 bool member_refused(const PeekedMember& m) {
-  return m.minimum_version > 3 || (m.flags & kFlagGarbled) || m.method > 4 ||
-         (m.method == 4 && m.archiver_version == 1) || m.file_type > 1;
+  return member_is_refused(m.minimum_version, m.flags, m.method, m.archiver_version, m.file_type);
 }
 
 }  // namespace kel

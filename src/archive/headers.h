@@ -47,6 +47,14 @@ struct ArchiveEntry {
   bool name_too_long = false;         // the stored name did not fit in path
 };
 
+// Members that are not extracted: garbled, needing version 4 or higher, of method
+// 5 or higher, of method 4 written by archiver version 1, or of file type 2 or higher.
+inline bool member_is_refused(uint8_t minimum_version, uint8_t flags, uint16_t method, uint8_t archiver_version,
+                              uint16_t file_type) {
+  return minimum_version > 3 || (flags & kFlagGarbled) || method > 4 || (method == 4 && archiver_version == 1) ||
+         file_type > 1;
+}
+
 int32_t find_header(int32_t start);
 // 0 header read; 1 end of archive; -1 not a header; -2 header CRC mismatch.
 int read_header(ArchiveEntry& entry, char* comment);
