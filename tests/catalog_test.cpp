@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/colour_sets.h"
 #include "console/screen.h"
 #include "console_support.h"
 #include "resources/catalog.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "archive/input.h"
-#include "arj_builder.h"
 #include "archive_support.h"
-#include "shell/recovery.h"
+#include "arj_builder.h"
+#include "console/recovery.h"
 
 namespace kel {
 namespace {
@@ -63,7 +63,7 @@ TEST_F(HeadersTest, CandidateRunningPastTheEndGivesMessage103) {
   std::vector<uint8_t> bytes(100, 'z');
   bytes.insert(bytes.end(), {0x60, 0xEA, 0x10});
   open(bytes);
-  EXPECT_THROW(find_header(0), ErrorPointReturn);
+  EXPECT_EQ(recover([] { find_header(0); }), kRecoveryErrorPoint);
   EXPECT_NE(console_->output.find("Cannot read from file"), std::string::npos);
 }
 

@@ -13,12 +13,12 @@
 #include "archive/input.h"
 #include "archive/output.h"
 #include "archive/progress.h"
+#include "console/messages.h"
 #include "decode/bit_reader.h"
 #include "decode/decoder_choice.h"
 #include "decode/fast_decoder.h"
 #include "platform/files.h"
 #include "platform/processors.h"
-#include "shell/recovery.h"
 
 namespace kel {
 namespace {

@@ -6,19 +6,16 @@
 #include "archive/extract.h"
 #include "archive/headers.h"
 #include "archive/input.h"
+#include "console/messages.h"
+#include "console/recovery.h"
 #include "console/screen.h"
 #include "console/windows.h"
 #include "fs/compose_path.h"
 #include "platform/files.h"
-#include "shell/recovery.h"
+#include "platform/keys.h"
 
 namespace kel {
 namespace {
-
-// Closes the archive when control leaves through a recovery point.
-struct ArchiveCloser {
-  ~ArchiveCloser() { archive_close(); }
-};
 
 void volume_digits(int volume, char out[3]) {
   out[0] = static_cast<char>('0' + volume / 10 % 10);
@@ -77,28 +74,37 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
       show_message(8, {digits});
       uint16_t key = wait_key();
       message_box(0, 0);
-      if (key == 27) return -1;
+      if (key == platform::kKeyEscape) return -1;
     }
-    ArchiveCloser closer;
+    // Comment and memory mode run under the caller's error point, which closes
+    // the archive when it is returned to.
     int32_t pos = find_header(start);
-    if (pos < 0 || archive_seek(pos, Origin::start) != 0) return -1;
-    int r = read_header(entry, comment);
-
-    if (target == nullptr) {
-      if (read_header(entry, nullptr) != 0) return -1;
-      extract_file(nullptr);
-      return 0;
+    if (pos < 0 || archive_seek(pos, Origin::start) != 0) {
+      archive_close();
+      return -1;
     }
-    if (r != 0) return -1;
+    int r = read_header(entry, comment);
+    if (target == nullptr) {
+      int result = -1;
+      if (read_header(entry, nullptr) == 0) {
+        extract_file(nullptr);
+        result = 0;
+      }
+      archive_close();
+      return result;
+    }
+    if (r != 0 || comment != nullptr) {
+      archive_close();
+      return r != 0 ? -1 : 0;
+    }
     uint16_t continues = entry.continues;
-    if (comment != nullptr) return 0;
     DecodeAheadScope ahead(entry.archive_path, decode_ahead_threads(false));
 
     // Directory mode: each member under an error point of its own.
     bool opened = false;      // an output file was opened for entry.path in this call
     bool point_set = false;
     r = read_header(entry, nullptr);
-    try {
+    RecoveryKind kind = recover([&] {
       while (r == 0) {
         opened = false;
         bool safe = !entry.name_too_long && make_member_name_safe(entry.path);
@@ -113,15 +119,20 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
           point_set = true;
           extract_file(&entry);
           opened = g_output_opened;
-          if (read_key() == 27) {
+          if (read_key() == platform::kKeyEscape) {
             r = -1;
-            break;
+            return;
           }
         }
         r = read_header(entry, nullptr);
       }
-    } catch (const ErrorPointReturn&) {
-      if (!point_set) throw;  // the caller's point is still in force
+    });
+    if (kind != kRecoveryFinished) {
+      if (kind != kRecoveryErrorPoint || !point_set) {
+        // Not this point's return: the caller's point is still in force.
+        archive_close();
+        pass_on(kind);
+      }
       opened = opened || g_output_opened;
       r = -2;
     }

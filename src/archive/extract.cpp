@@ -11,9 +11,9 @@
 #include "archive/input.h"
 #include "archive/output.h"
 #include "archive/progress.h"
+#include "console/messages.h"
 #include "decode/decoder_choice.h"
 #include "platform/files.h"
-#include "shell/recovery.h"
 
 namespace kel {
 

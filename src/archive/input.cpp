@@ -4,8 +4,8 @@
 
 #include "archive/crc.h"
 #include "archive/progress.h"
+#include "console/messages.h"
 #include "platform/files.h"
-#include "shell/recovery.h"
 
 namespace kel {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "archive/crc.h"
+#include "console/messages.h"
 #include "platform/files.h"
-#include "shell/recovery.h"
 
 namespace kel {
 

@@ -1,10 +1,11 @@
 #include "archive/progress.h"
 
+#include "console/recovery.h"
 #include "console/screen.h"
 #include "console/windows.h"
 #include "platform/keyboard.h"
+#include "platform/keys.h"
 #include "platform/video.h"
-#include "shell/recovery.h"
 
 namespace kel {
 
@@ -26,7 +27,7 @@ void progress_tick() {
   write_text(text);
   platform::console_present();
   if (fourth) {
-    if (read_key() == 27) return_to_error_point();
+    if (read_key() == platform::kKeyEscape) return_to_error_point();
   }
 }
 

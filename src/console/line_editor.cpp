@@ -4,9 +4,12 @@
 
 #include "console/screen.h"
 #include "console/windows.h"
+#include "platform/keys.h"
 
 namespace kel {
 namespace {
+
+using enum platform::KeyCode;
 
 constexpr int kFieldColumn = 2;
 constexpr int kFieldRow = 22;
@@ -46,11 +49,11 @@ int16_t edit_line(char* buffer, uint16_t buffer_size, const char* preset, const 
       drawn = p;
     }
     uint16_t key = wait_key();
-    if (key == 13) {
+    if (key == kKeyEnter) {
       result = static_cast<int16_t>(n);
       break;
     }
-    if (key == 27) {
+    if (key == kKeyEscape) {
       result = -1;
       break;
     }
@@ -62,19 +65,19 @@ int16_t edit_line(char* buffer, uint16_t buffer_size, const char* preset, const 
       drawn = -1;
     };
     switch (key) {
-      case 327: p = 0; break;                      // Home
-      case 335: p = n; break;                      // End
-      case 331: if (p > 0) --p; break;             // Left
-      case 333: if (p < n) ++p; break;             // Right
-      case 8:                                      // Backspace
+      case kKeyHome: p = 0; break;
+      case kKeyEnd: p = n; break;
+      case kKeyLeft: if (p > 0) --p; break;
+      case kKeyRight: if (p < n) ++p; break;
+      case kKeyBackspace:
         if (p > 0) {
           --p;
           delete_at_p();
         }
         break;
-      case 339: delete_at_p(); break;              // Delete
+      case kKeyDelete: delete_at_p(); break;
       default:
-        if (key >= 33 && key <= 255 && n < field) {
+        if (key > kKeySpace && key <= 255 && n < field) {
           std::memmove(buffer + p + 1, buffer + p, static_cast<size_t>(field - p - 1));
           buffer[p] = static_cast<char>(key);
           ++p;

@@ -5,7 +5,7 @@
 #include "archive/headers.h"
 #include "archive/input.h"
 #include "archive/output.h"
-#include "shell/recovery.h"
+#include "console/messages.h"
 
 namespace kel {
 

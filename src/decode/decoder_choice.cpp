@@ -5,10 +5,10 @@
 #include "archive/headers.h"
 #include "archive/input.h"
 #include "archive/output.h"
+#include "console/messages.h"
 #include "decode/fast_decoder.h"
 #include "decode/huffman.h"
 #include "decode/method4.h"
-#include "shell/recovery.h"
 
 namespace kel {
 

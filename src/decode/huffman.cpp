@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "archive/output.h"
+#include "console/messages.h"
 #include "decode/bit_reader.h"
-#include "shell/recovery.h"
 
 namespace kel {
 namespace {

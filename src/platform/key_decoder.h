@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/keys.h"
+
 namespace kel::platform {
 
 class KeyDecoder {
@@ -27,28 +29,6 @@ class KeyDecoder {
   bool csi_bracket_ = false;  // Linux console "ESC [ [" function keys
   uint32_t code_point_ = 0;
   int utf8_left_ = 0;
-};
-
-// Scan-code based key codes.
-enum KeyCode : int {
-  kKeyBackspace = 8,
-  kKeyEnter = 13,
-  kKeyEscape = 27,
-  kKeyF1 = 315,
-  kKeyF2 = 316,
-  kKeyF10 = 324,
-  kKeyHome = 327,
-  kKeyUp = 328,
-  kKeyPageUp = 329,
-  kKeyLeft = 331,
-  kKeyRight = 333,
-  kKeyEnd = 335,
-  kKeyDown = 336,
-  kKeyPageDown = 337,
-  kKeyInsert = 338,
-  kKeyDelete = 339,
-  kKeyF11 = 389,
-  kKeyF12 = 390,
 };
 
 }  // namespace kel::platform

@@ -1,10 +1,7 @@
-// The message catalog: numbered texts parsed in place from the catalog file, and
-// the colour sets read from its messages 98 and 99.
+// The message catalog: numbered texts parsed in place from the catalog file.
 #pragma once
 
 #include <cstdint>
-
-#include "console/screen.h"
 
 namespace kel {
 
@@ -23,8 +20,6 @@ extern MessageCatalog g_catalog;
 void parse_message_catalog(char* text);
 // The text of the first entry numbered number, or null.
 const char* message_text(int16_t number);
-// Overwrites up to 10 bytes of colour_set from message number's hex values.
-void load_colour_set(ColourSet& colour_set, int16_t number);
 
 // Empties the index (tests).
 void catalog_reset();

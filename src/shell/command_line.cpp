@@ -4,12 +4,12 @@
 
 #include "archive/driver.h"
 #include "archive/extract.h"
+#include "console/messages.h"
 #include "console/screen.h"
 #include "console/windows.h"
 #include "fs/compose_path.h"
 #include "resources/catalog.h"
 #include "shell/program_table.h"
-#include "shell/recovery.h"
 
 namespace kel {
 namespace {

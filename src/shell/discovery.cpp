@@ -5,12 +5,12 @@
 #include "archive/driver.h"
 #include "archive/extract.h"
 #include "archive/headers.h"
+#include "console/messages.h"
 #include "console/windows.h"
 #include "fs/compose_path.h"
 #include "platform/files.h"
 #include "resources/install_script.h"
 #include "shell/program_table.h"
-#include "shell/recovery.h"
 
 namespace kel {
 namespace {

@@ -5,19 +5,25 @@
 #include "archive/driver.h"
 #include "archive/extract.h"
 #include "archive/input.h"
+#include "console/colour_sets.h"
 #include "console/line_editor.h"
+#include "console/messages.h"
+#include "console/recovery.h"
 #include "console/screen.h"
 #include "console/windows.h"
 #include "fs/compose_path.h"
 #include "platform/files.h"
+#include "platform/keys.h"
 #include "platform/video.h"
 #include "resources/catalog.h"
 #include "shell/post_install.h"
 #include "shell/program_table.h"
-#include "shell/recovery.h"
+#include "shell/startup.h"
 
 namespace kel {
 namespace {
+
+using enum platform::KeyCode;
 
 // Screen layout.
 constexpr int kWindowColumn = 0, kWindowRow = 2, kWindowWidth = 34, kWindowHeight = 14;
@@ -132,31 +138,35 @@ void install_program() {
 }
 
 // Returns when Esc is pressed.
+void serve_keys() {
+  for (;;) {
+    if (g_menu.drawn != g_menu.selected) {
+      if (g_menu.drawn >= 0) draw_menu_line(g_menu.drawn, g_menu.selected);
+      draw_menu_line(g_menu.selected, g_menu.selected);
+      draw_description(g_shell.programs[g_menu.selected].desc);
+      g_menu.drawn = g_menu.selected;
+    }
+    switch (wait_key()) {
+      case kKeyEscape: return;
+      case kKeyEnter: case kKeySpace: install_program(); break;
+      case kKeyF1: edit_directory(g_shell.program_directory, 26, 27, true); break;
+      case kKeyF2: edit_directory(g_shell.batch_directory, 28, 29, false); break;
+      case kKeyUp: case kKeyLeft: if (g_menu.selected > 0) --g_menu.selected; break;
+      case kKeyRight: case kKeyDown: if (g_menu.selected < g_shell.program_count - 1) ++g_menu.selected; break;
+      default: break;
+    }
+  }
+}
+
+// Returns when Esc is pressed.
 void key_loop() {
   for (;;) {
     // The menu's error point: a fatal message in an install comes back here.
-    try {
-      for (;;) {
-        if (g_menu.drawn != g_menu.selected) {
-          if (g_menu.drawn >= 0) draw_menu_line(g_menu.drawn, g_menu.selected);
-          draw_menu_line(g_menu.selected, g_menu.selected);
-          draw_description(g_shell.programs[g_menu.selected].desc);
-          g_menu.drawn = g_menu.selected;
-        }
-        switch (wait_key()) {
-          case 27: return;
-          case 13: case 32: install_program(); break;
-          case 315: edit_directory(g_shell.program_directory, 26, 27, true); break;
-          case 316: edit_directory(g_shell.batch_directory, 28, 29, false); break;
-          case 328: case 331: if (g_menu.selected > 0) --g_menu.selected; break;
-          case 333: case 336: if (g_menu.selected < g_shell.program_count - 1) ++g_menu.selected; break;
-          default: break;
-        }
-      }
-    } catch (const ErrorPointReturn&) {
-      archive_close();
-      close_output();
-    }
+    RecoveryKind kind = recover(serve_keys);
+    if (kind == kRecoveryFinished) return;
+    if (kind != kRecoveryErrorPoint) pass_on(kind);
+    archive_close();
+    close_output();
   }
 }
 
@@ -191,15 +201,15 @@ void show_closing_pages() {
     asked = shown;
     uint16_t key = wait_key();
     bool sequence = shown >= 40 && shown <= 48;
-    if (key == 13 || key == 32) {
+    if (key == kKeyEnter || key == kKeySpace) {
       if (!sequence) break;
       asked = shown + 1;
       if (message_text(static_cast<int16_t>(asked)) == nullptr) break;
-    } else if (key == 27) {
+    } else if (key == kKeyEscape) {
       break;
-    } else if (key == 328 || key == 329 || key == 331) {
+    } else if (key == kKeyUp || key == kKeyPageUp || key == kKeyLeft) {
       if (shown > 40) asked = shown - 1;
-    } else if (key == 333 || key == 336 || key == 337) {
+    } else if (key == kKeyRight || key == kKeyDown || key == kKeyPageDown) {
       if (sequence) asked = shown + 1;
     }
   }
@@ -215,19 +225,19 @@ int run_menu() {
   bool menu_point = false;
   for (;;) {
     // The restart point: the screen is set up anew after every run command.
-    try {
-      try {
-        setup_screen();
-      } catch (const ErrorPointReturn&) {
-        if (!menu_point) throw;  // the first set-up belongs to the start-up
+    RecoveryKind kind = recover([&] {
+      RecoveryKind setup = recover(setup_screen);
+      if (setup != kRecoveryFinished) {
+        // The first set-up belongs to the start-up's error point.
+        if (setup != kRecoveryErrorPoint || !menu_point) pass_on(setup);
         archive_close();
       }
       menu_point = true;
       key_loop();
       show_closing_pages();
-      return kExitNormal;
-    } catch (const RestartPointReturn&) {
-    }
+    });
+    if (kind == kRecoveryFinished) return kExitNormal;
+    if (kind != kRecoveryRestartPoint) pass_on(kind);
   }
 }
 

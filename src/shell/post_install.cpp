@@ -6,11 +6,11 @@
 
 #include "archive/extract.h"
 #include "archive/input.h"
+#include "console/recovery.h"
 #include "fs/compose_path.h"
 #include "platform/drives.h"
 #include "platform/exec.h"
 #include "platform/files.h"
-#include "shell/recovery.h"
 
 namespace kel {
 
@@ -109,13 +109,16 @@ void write_start_batch(const ProgramEntry& entry, const char* target, char* batc
 void run_exec_command(const ProgramEntry& entry, char* target) {
   write_command_text(nullptr, entry.exec, target);
   change_to_directory(target);
-  std::optional<std::string> comspec = platform::dos_getenv("COMSPEC");
-  const char* command = reinterpret_cast<const char*>(g_command_buffer);
-  if (comspec && std::strlen(command) <= kLongestCommandTail) {
-    std::string switch_arg = {platform::dos_switch_char(), 'c'};
-    platform::dos_exec(*comspec, switch_arg, command);
+  {
+    // Everything this block holds is released before the return below leaves it.
+    std::optional<std::string> comspec = platform::dos_getenv("COMSPEC");
+    const char* command = reinterpret_cast<const char*>(g_command_buffer);
+    if (comspec && std::strlen(command) <= kLongestCommandTail) {
+      std::string switch_arg = {platform::dos_switch_char(), 'c'};
+      platform::dos_exec(*comspec, switch_arg, command);
+    }
   }
-  throw RestartPointReturn{};
+  return_to_restart_point();
 }
 
 }  // namespace kel

@@ -3,6 +3,11 @@
 
 namespace kel {
 
+// Exit statuses.
+constexpr int kExitNormal = 0;
+constexpr int kExitUsage = 1;
+constexpr int kExitStartupFailed = 255;
+
 // argv[0] is the installer path in its DOS form. Returns the exit status.
 int installer_main(int argc, const char* const* argv);
 

@@ -12,10 +12,11 @@
 #include "archive/headers.h"
 #include "archive/input.h"
 #include "archive/output.h"
+#include "console/messages.h"
+#include "console/recovery.h"
 #include "decode/bit_reader.h"
 #include "decode/decoder_choice.h"
 #include "fuzz_support.h"
-#include "shell/recovery.h"
 
 namespace kel::differential {
 
@@ -47,11 +48,8 @@ inline Result run(bool fast, uint16_t method, const std::vector<uint8_t>& file, 
   g_running_crc = 0xFFFFFFFFu;
   g_fast_decoders = fast;
   g_last_fatal_message = 0;
-  try {
-    decode_member(method, static_cast<int32_t>(original_size));
-  } catch (const ErrorPointReturn&) {
+  if (recover([&] { decode_member(method, static_cast<int32_t>(original_size)); }) != kRecoveryFinished)
     r.message = g_last_fatal_message;
-  }
   r.output.resize(static_cast<size_t>(g_output.output_pointer - r.output.data()));
   r.position = archive_tell();
   r.compressed_left = g_member.compressed_left;

@@ -13,15 +13,16 @@
 #include "archive/headers.h"
 #include "archive/input.h"
 #include "archive/output.h"
+#include "console/messages.h"
+#include "console/recovery.h"
 #include "fuzz_support.h"
-#include "shell/recovery.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!kel::fuzzing::write_on_drive_a("IN.ARJ", data, size)) return 0;
 
   using namespace kel;
   if (archive_open("A:\\IN.ARJ") != 0) return 0;
-  try {
+  recover([&] {
     int32_t pos = find_header(0);
     ArchiveEntry entry;
     char comment[kCommentSize];
@@ -35,8 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         extract_data();
       }
     }
-  } catch (const ErrorPointReturn&) {
-  }
+  });
   g_output = OutputState{};
   archive_close();
   return 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/colour_sets.h"
 #include "console/screen.h"
 #include "resources/catalog.h"
 

@@ -13,9 +13,10 @@
 #include "archive/headers.h"
 #include "archive/input.h"
 #include "archive/output.h"
+#include "console/messages.h"
+#include "console/recovery.h"
 #include "decode/bit_reader.h"
 #include "fuzz_support.h"
-#include "shell/recovery.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::vector<Step> check_all(int threads) {
   g_decode_ahead_threads = threads;
   {
     DecodeAheadScope ahead("A:\\IN.ARJ", threads);
-    try {
+    if (recover([&] {
       int32_t pos = find_header(0);
       ArchiveEntry entry;
       if (pos >= 0 && archive_seek(pos, Origin::start) == 0 && read_header(entry, nullptr) == 0) {
@@ -52,7 +53,7 @@ std::vector<Step> check_all(int threads) {
           steps.push_back({g_running_crc, archive_tell(), g_member.compressed_left, 0});
         }
       }
-    } catch (const ErrorPointReturn&) {
+    }) != kRecoveryFinished) {
       steps.push_back({g_running_crc, 0, 0, g_last_fatal_message});
     }
   }

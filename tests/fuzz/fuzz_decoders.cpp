@@ -13,10 +13,11 @@
 #include "archive/headers.h"
 #include "archive/input.h"
 #include "archive/output.h"
+#include "console/messages.h"
+#include "console/recovery.h"
 #include "decode/huffman.h"
 #include "decode/method4.h"
 #include "fuzz_support.h"
-#include "shell/recovery.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
@@ -34,11 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_output = OutputState{};
   g_output.output_pointer = block.data();
   g_output.output_limit = original;
-  try {
+  recover([&] {
     if (method == 1) decode_huffman(static_cast<int32_t>(original));
     else decode_method4(static_cast<int32_t>(original));
-  } catch (const ErrorPointReturn&) {
-  }
+  });
   if (g_output.output_pointer > block.data() + original) __builtin_trap();
   g_output = OutputState{};
   archive_close();

@@ -5,9 +5,10 @@
 
 #include "archive/driver.h"
 #include "archive/extract.h"
+#include "archive/input.h"
+#include "console/recovery.h"
 #include "platform/drives.h"
 #include "session.h"
-#include "shell/recovery.h"
 
 namespace kel::pack {
 
@@ -25,10 +26,9 @@ int extract_command(const std::string& file, const std::string& directory) {
     std::fprintf(stderr, "kelpack: %s: path too long for the installer (79 characters)\n", file.c_str());
     return kExitUsage;
   }
-  int result;
-  try {
-    result = process_archive(dos.c_str(), 0, "C:\\", nullptr);
-  } catch (const ErrorPointReturn&) {
+  int result = -1;
+  if (recover([&] { result = process_archive(dos.c_str(), 0, "C:\\", nullptr); }) != kRecoveryFinished) {
+    archive_close();
     result = -1;
   }
   std::fflush(stdout);

@@ -12,10 +12,10 @@
 #include "archive/headers.h"
 #include "archive/input.h"
 #include "archive/output.h"
+#include "console/recovery.h"
 #include "platform/files.h"
 #include "session.h"
 #include "shell/payload.h"
-#include "shell/recovery.h"
 
 namespace kel::pack {
 namespace {
@@ -120,11 +120,12 @@ int test_archive(const std::string& dos_path, int32_t start) {
     ArchiveEntry entry;
     int32_t pos = -1;
     uint16_t continues = 0;
-    try {
+    bool no_archive = false;
+    RecoveryKind kind = recover([&] {
       pos = find_header(start);
       if (pos < 0 || archive_seek(pos, Origin::start) != 0 || read_header(entry, nullptr) != 0) {
-        std::printf("%s: no ARJ archive\n", path);
-        return faults + 1;
+        no_archive = true;
+        return;
       }
       continues = entry.continues;
       DecodeAheadScope ahead(path, decode_ahead_threads(true));
@@ -150,9 +151,14 @@ int test_archive(const std::string& dos_path, int32_t start) {
         std::printf("%s: damaged header behind %s\n", path, entry.path);
         ++faults;
       }
-    } catch (const ErrorPointReturn&) {
+    });
+    if (kind != kRecoveryFinished) {
       // The message itself has been printed by the layer that raised it.
       std::printf("\n%s: %s is damaged\n", path, entry.path);
+      return faults + 1;
+    }
+    if (no_archive) {
+      std::printf("%s: no ARJ archive\n", path);
       return faults + 1;
     }
     g_output = OutputState{};

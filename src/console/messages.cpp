@@ -1,5 +1,6 @@
-#include "shell/recovery.h"
+#include "console/messages.h"
 
+#include "console/recovery.h"
 #include "console/windows.h"
 
 namespace kel {
@@ -13,7 +14,5 @@ void fatal_message(int16_t number, std::initializer_list<const char*> args) {
   message_box(3, number, args);
   return_to_error_point();
 }
-
-void return_to_error_point() { throw ErrorPointReturn{}; }
 
 }  // namespace kel
