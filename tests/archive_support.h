@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_backend.h"
+#include "scripted_console.h"
 #include "test_support.h"
 
 namespace kel {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_backend.h"
+#include "scripted_console.h"
 
 namespace kel {
 

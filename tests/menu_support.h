@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "arj_builder.h"
-#include "platform/console_backend.h"
+#include "scripted_console.h"
 #include "shell/program_table.h"
 #include "test_support.h"
 

@@ -91,19 +91,20 @@ void normalise(WorkText& w) {
 }  // namespace
 
 char* compose_path(const char* base, char* path, const char* default_extension, int directory_flag) {
-  // 1 and 2: separators and case.
+  // DOS names: backslashes, upper case.
   path[kPathSize - 1] = '\0';
   for (char* p = path; *p; ++p) {
     if (*p == '/') *p = '\\';
     if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 32);
   }
-  // 3: drive prefix.
+  // A drive prefix is taken off; it decides where the path starts.
   int drive = 0;
   if (path[0] >= 'A' && path[0] <= 'Z' && path[1] == ':') {
     drive = path[0] - 'A' + 1;
     std::memmove(path, path + 2, std::strlen(path + 2) + 1);
   }
-  // 4: starting text.
+  // Where the path starts: the drive root for "X:\\...", that drive's current
+  // directory for "X:...", else base, else the current drive and directory.
   WorkText work;
   bool absolute = path[0] == '\\';
   if (drive != 0 && absolute) {
@@ -117,7 +118,8 @@ char* compose_path(const char* base, char* path, const char* default_extension, 
     if (!start_with_current_directory(work, 0)) return nullptr;
   }
   if (work.overflow) return nullptr;
-  // 5: joining.
+  // A path from a root keeps only the drive of the start; any other is
+  // appended below it.
   if (absolute) {
     if (work.length >= 2 && work.text[1] == ':') {
       work.length = 2;
@@ -132,18 +134,18 @@ char* compose_path(const char* base, char* path, const char* default_extension, 
     work.append(path);
   }
   if (work.overflow) return nullptr;
-  // 6: normalisation.
+  // No "." or ".." components and no doubled separators are left.
   normalise(work);
   const char* last_backslash = std::strrchr(work.text, '\\');
-  // 7: default extension.
+  // A last component without a dot gets the default extension.
   if (default_extension != nullptr) {
     if (last_backslash != nullptr && std::strchr(last_backslash, '.') == nullptr) work.append(default_extension);
   } else if (directory_flag == 1 && last_backslash != nullptr && last_backslash[1] != '\0') {
-    // 8: directory flag.
+    // A directory ends in a backslash, so that names can be appended to it.
     work.append('\\');
   }
   if (work.overflow) return nullptr;
-  // 9: copy back.
+  // Only a whole result replaces the caller's path.
   std::memcpy(path, work.text, work.length + 1);
   return path;
 }

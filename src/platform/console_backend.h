@@ -3,10 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <string>
-#include <vector>
 
 namespace kel::platform {
 
@@ -46,47 +43,24 @@ class ConsoleBackend {
 // True when the keyboard buffer holds a character; never asks the backend.
 bool bios_key_waiting_raw();
 
-// The backend in use. Until one is installed, a scripted backend with no keys serves.
+// The backend in use. Until one is installed, a QuietConsole serves.
 ConsoleBackend& console_backend();
 void console_install(std::unique_ptr<ConsoleBackend> backend);
 
-// A backend for tests: keys come from a script, standard output is collected,
-// time advances by a fixed step at every look at the clock.
-class ScriptedConsole : public ConsoleBackend {
+// The backend until another is installed (the builder, the fuzz targets): no
+// keys ever, text output dropped, the colour mode, and a clock that advances by
+// one tick at every look so that waits on it end.
+class QuietConsole : public ConsoleBackend {
  public:
-  struct Key {
-    int code;                    // key code as read_key gives it
-    uint32_t not_before_tick = 0;  // held back until the clock has reached this
-  };
-  std::deque<Key> keys;
-  std::string output;
-  uint32_t now = 0;
-  uint32_t tick_step = 1;
-  uint8_t mode = 3;
-  int presents = 0;
-  // The screen as last shown, and as shown before each held-back key arrived.
-  std::string shown_cells;
-  std::vector<std::string> held_screens;
-  int shown_cursor_column = 0;
-  int shown_cursor_row = 0;
-  uint16_t shown_cursor_shape = 0;
+  uint8_t initial_video_mode() override { return 3; }
+  void write_stdout(const char*, size_t) override {}
+  void present(const ScreenImage&) override {}
+  void pump_keys(bool) override {}
+  bool input_ended() override { return true; }
+  uint32_t ticks() override { return now_++; }
 
-  uint8_t initial_video_mode() override { return mode; }
-  void write_stdout(const char* data, size_t size) override { output.append(data, size); }
-  void present(const ScreenImage& image) override {
-    ++presents;
-    shown_cells.assign(reinterpret_cast<const char*>(image.cells), static_cast<size_t>(image.columns * image.rows * 2));
-    shown_cursor_column = image.cursor_column;
-    shown_cursor_row = image.cursor_row;
-    shown_cursor_shape = image.cursor_shape;
-  }
-  void pump_keys(bool block) override;
-  bool input_ended() override { return keys.empty(); }
-  uint32_t ticks() override {
-    uint32_t t = now;
-    now += tick_step;
-    return t;
-  }
+ private:
+  uint32_t now_ = 0;
 };
 
 }  // namespace kel::platform

@@ -14,23 +14,11 @@ std::unique_ptr<ConsoleBackend> g_backend;
 }  // namespace
 
 ConsoleBackend& console_backend() {
-  if (!g_backend) g_backend = std::make_unique<ScriptedConsole>();
+  if (!g_backend) g_backend = std::make_unique<QuietConsole>();
   return *g_backend;
 }
 
 void console_install(std::unique_ptr<ConsoleBackend> backend) { g_backend = std::move(backend); }
-
-void ScriptedConsole::pump_keys(bool block) {
-  // One key at a time, and only into an empty buffer: the way a person types.
-  if (keys.empty() || bios_key_waiting_raw()) return;
-  if (keys.front().not_before_tick > now) {
-    if (!block) return;
-    now = keys.front().not_before_tick;  // time passes while the program waits
-    held_screens.push_back(shown_cells);
-  }
-  keyboard_push(keys.front().code);
-  keys.pop_front();
-}
 
 bool bios_key_waiting_raw() { return !g_buffer.empty(); }
 
