@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need (as root).
 set -euo pipefail
-packages=(cmake ninja-build g++ libgtest-dev libncurses-dev clang libclang-rt-14-dev arj 7zip tmux dosbox python3)
+packages=(cmake ninja-build g++ libgtest-dev libncurses-dev clang lld llvm libclang-rt-14-dev arj 7zip tmux dosbox python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -1,0 +1,53 @@
+# DOS programs from the same sources: Debian's clang as a freestanding 16-bit
+# real-mode compiler (32-bit code with operand prefixes, for a 386 or later),
+# ld.lld with the small-model MZ linker script, llvm-objcopy to cut the file.
+# The host build may use any compiler; these commands call clang themselves.
+find_program(KEL_DOS_CLANG NAMES clang++ clang++-14 REQUIRED)
+find_program(KEL_DOS_LLD NAMES ld.lld ld.lld-14 REQUIRED)
+find_program(KEL_DOS_OBJCOPY NAMES llvm-objcopy llvm-objcopy-14 REQUIRED)
+
+set(KEL_DOS_DIR ${CMAKE_SOURCE_DIR}/src/platform/dos)
+set(KEL_DOS_FLAGS
+  --target=i386-unknown-none -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti
+  -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic
+  -fno-stack-protector -fomit-frame-pointer -mno-sse -mno-mmx -mno-80387 -Os -std=c++20
+  -Wall -Wextra -Werror -nostdinc++ -isystem ${KEL_DOS_DIR}/runtime/include -I${CMAKE_SOURCE_DIR}/src
+  -DKEL_HOST_DOS=1)
+file(GLOB KEL_DOS_RUNTIME_SOURCES CONFIGURE_DEPENDS
+  ${KEL_DOS_DIR}/runtime/*.cpp ${KEL_DOS_DIR}/runtime/*.S)
+set(KEL_DOS_BASE_SOURCES
+  ${KEL_DOS_DIR}/mz_header.S ${KEL_DOS_DIR}/start.S ${KEL_DOS_DIR}/dos_services.cpp
+  ${KEL_DOS_DIR}/far_memory.cpp ${KEL_DOS_DIR}/program_segment.cpp ${KEL_DOS_DIR}/bios.cpp
+  ${KEL_DOS_RUNTIME_SOURCES})
+
+# kel_dos_program(NAME OUTPUT file SOURCES ... [DEFINES ...]): links the DOS
+# base (start-up, services, runtime) with the sources into OUTPUT.
+function(kel_dos_program name)
+  cmake_parse_arguments(P "" "OUTPUT" "SOURCES;DEFINES" ${ARGN})
+  set(objects)
+  set(defines)
+  foreach(d ${P_DEFINES})
+    list(APPEND defines -D${d})
+  endforeach()
+  foreach(src ${KEL_DOS_BASE_SOURCES} ${P_SOURCES})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+    string(REGEX REPLACE "[/.]" "_" stem ${rel})
+    set(obj ${CMAKE_BINARY_DIR}/dos/${name}/${stem}.o)
+    set(flags ${KEL_DOS_FLAGS} ${defines})
+    if(src MATCHES "/runtime/")
+      list(APPEND flags -fno-builtin)  # the memory functions must not call themselves
+    endif()
+    add_custom_command(OUTPUT ${obj}
+      COMMAND ${KEL_DOS_CLANG} ${flags} -MD -MF ${obj}.d -c ${src} -o ${obj}
+      DEPENDS ${src} DEPFILE ${obj}.d
+      COMMENT "DOS ${rel}" VERBATIM)
+    list(APPEND objects ${obj})
+  endforeach()
+  set(elf ${CMAKE_BINARY_DIR}/dos/${name}/${name}.elf)
+  add_custom_command(OUTPUT ${P_OUTPUT}
+    COMMAND ${KEL_DOS_LLD} -T ${KEL_DOS_DIR}/dos.ld --no-check-sections -Map ${elf}.map -o ${elf} ${objects}
+    COMMAND ${KEL_DOS_OBJCOPY} -O binary ${elf} ${P_OUTPUT}
+    DEPENDS ${objects} ${KEL_DOS_DIR}/dos.ld
+    COMMENT "DOS program ${name}" VERBATIM)
+  add_custom_target(${name} ALL DEPENDS ${P_OUTPUT})
+endfunction()

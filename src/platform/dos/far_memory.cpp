@@ -1,0 +1,39 @@
+#include "platform/dos/far_memory.h"
+
+namespace kel::dos {
+
+uint8_t far_read8(uint16_t segment, uint16_t offset) {
+  uint8_t value;
+  asm volatile("movw %1, %%fs\n\tmovb %%fs:(%2), %0" : "=q"(value) : "r"(segment), "b"(offset) : "memory");
+  return value;
+}
+
+uint16_t far_read16(uint16_t segment, uint16_t offset) {
+  uint16_t value;
+  asm volatile("movw %1, %%fs\n\tmovw %%fs:(%2), %0" : "=r"(value) : "r"(segment), "b"(offset) : "memory");
+  return value;
+}
+
+void far_write16(uint16_t segment, uint16_t offset, uint16_t value) {
+  asm volatile("movw %0, %%fs\n\tmovw %2, %%fs:(%1)" : : "r"(segment), "b"(offset), "r"(value) : "memory");
+}
+
+void far_copy_in(void* to, uint16_t segment, uint16_t offset, uint16_t count) {
+  auto* d = static_cast<uint8_t*>(to);
+  for (uint16_t i = 0; i < count; ++i) d[i] = far_read8(segment, static_cast<uint16_t>(offset + i));
+}
+
+void far_copy_out(uint16_t segment, uint16_t offset, const void* from, uint16_t count) {
+  // Whole words: video memory takes a cell (character and attribute) at once.
+  auto* s = static_cast<const uint8_t*>(from);
+  uint16_t i = 0;
+  for (; i + 1 < count; i += 2) {
+    far_write16(segment, static_cast<uint16_t>(offset + i), static_cast<uint16_t>(s[i] | (s[i + 1] << 8)));
+  }
+  if (i < count) {
+    uint16_t keep = far_read16(segment, static_cast<uint16_t>(offset + i)) & 0xFF00;
+    far_write16(segment, static_cast<uint16_t>(offset + i), static_cast<uint16_t>(keep | s[i]));
+  }
+}
+
+}  // namespace kel::dos
