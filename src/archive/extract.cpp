@@ -13,6 +13,7 @@
 #include "archive/progress.h"
 #include "console/messages.h"
 #include "decode/decoder_choice.h"
+#include "format/payload.h"
 #include "platform/files.h"
 
 namespace kel {
@@ -24,8 +25,6 @@ char g_distribution_code[3] = "ZQ";
 
 namespace {
 
-constexpr uint16_t kLocatorFirst = 0x41FE;
-constexpr uint16_t kLocatorSecond = 0x7410;
 
 bool open_output(const char* path, bool continuation) {
   int handle;
@@ -136,19 +135,18 @@ int stamp_exe_locator(int handle, const char* path) {
   long long remembered = platform::dos_seek(handle, 0, platform::SeekOrigin::current);
   if (remembered < 0) return -1;
   int result = 1;
-  uint8_t header[28];
-  uint8_t locator[14];
+  uint8_t header[kMzHeaderRead];
+  uint8_t locator[kLocatorSize];
   if (platform::dos_seek(handle, 0, platform::SeekOrigin::start) == 0 &&
       platform::dos_read(handle, header, sizeof header) == static_cast<long>(sizeof header)) {
-    uint16_t relocations = static_cast<uint16_t>(header[6] | (header[7] << 8));
-    uint16_t table = static_cast<uint16_t>(header[24] | (header[25] << 8));
-    auto offset = static_cast<int16_t>(static_cast<uint16_t>(relocations * 4 + table));
+    // The stamp takes the locator's offset in 16 bits, as a signed value: an
+    // executable whose relocation table reaches past 32 KiB is left alone.
+    auto offset = static_cast<int16_t>(static_cast<uint16_t>(payload_locator_offset(header)));
     if (offset > 0 && platform::dos_seek(handle, offset, platform::SeekOrigin::start) > 0 &&
         platform::dos_read(handle, locator, sizeof locator) == static_cast<long>(sizeof locator) &&
-        (locator[0] | (locator[1] << 8)) == kLocatorFirst && (locator[2] | (locator[3] << 8)) == kLocatorSecond &&
-        platform::dos_seek(handle, offset, platform::SeekOrigin::start) > 0) {
-      locator[12] = static_cast<uint8_t>(g_distribution_code[0]);
-      locator[13] = static_cast<uint8_t>(g_distribution_code[1]);
+        locator_signatures_match(locator) && platform::dos_seek(handle, offset, platform::SeekOrigin::start) > 0) {
+      locator[kLocatorCode] = static_cast<uint8_t>(g_distribution_code[0]);
+      locator[kLocatorCode + 1] = static_cast<uint8_t>(g_distribution_code[1]);
       if (platform::dos_write(handle, locator, sizeof locator) == static_cast<long>(sizeof locator)) result = 0;
     }
   }

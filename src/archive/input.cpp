@@ -9,6 +9,8 @@
 
 namespace kel {
 
+uint32_t g_running_crc = 0xFFFFFFFFu;
+
 uint8_t g_command_buffer[kInputBufferSize];
 InputState g_input;
 

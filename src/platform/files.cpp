@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 
+#include "format/dos_name.h"
+#include "format/dos_time.h"
 #include "platform/drives.h"
 
 namespace kel::platform {
@@ -65,24 +67,10 @@ int new_handle(int fd) {
 
 char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
-bool is_dos_name_char(unsigned char c) {
-  if (c >= 128) return true;
-  if (std::isalnum(c)) return true;
-  return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
-}
-
 void dos_stamp_of(time_t t, uint16_t& date, uint16_t& time_word) {
-  struct tm lt;
-  localtime_r(&t, &lt);
-  int year = lt.tm_year + 1900;
-  if (year < 1980) {
-    date = (1 << 5) | 1;
-    time_word = 0;
-    return;
-  }
-  if (year > 2107) year = 2107;
-  date = static_cast<uint16_t>(((year - 1980) << 9) | ((lt.tm_mon + 1) << 5) | lt.tm_mday);
-  time_word = static_cast<uint16_t>((lt.tm_hour << 11) | (lt.tm_min << 5) | (lt.tm_sec / 2));
+  uint32_t stamp = dos_stamp_from_unix(static_cast<int64_t>(t));
+  date = static_cast<uint16_t>(stamp >> 16);
+  time_word = static_cast<uint16_t>(stamp & 0xFFFF);
 }
 
 // Expands one field of an 8.3 name into the FCB form ('*' fills with '?').
@@ -132,18 +120,6 @@ void fill_from_stat(FindRecord& r, const struct stat& st, const std::string& nam
 
 }  // namespace
 
-bool fits_dos_name(const std::string& n) {
-  if (n.empty() || n == "." || n == "..") return false;
-  auto dot = n.find('.');
-  std::string base = dot == std::string::npos ? n : n.substr(0, dot);
-  std::string ext = dot == std::string::npos ? "" : n.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
-  if (dot != std::string::npos && ext.empty()) return false;
-  for (char c : base + ext)
-    if (!is_dos_name_char(static_cast<unsigned char>(c))) return false;
-  return true;
-}
-
 bool dos_wildcard_match(const std::string& pattern, const std::string& name) {
   std::string p = fcb_form(pattern), f = fcb_form(name);
   for (size_t i = 0; i < p.size(); ++i)
@@ -152,9 +128,11 @@ bool dos_wildcard_match(const std::string& pattern, const std::string& name) {
 }
 
 uint32_t dos_stamp_from_unix(int64_t seconds) {
-  uint16_t date = 0, time_word = 0;
-  dos_stamp_of(static_cast<time_t>(seconds), date, time_word);
-  return (static_cast<uint32_t>(date) << 16) | time_word;
+  // The zone's offset at that moment (summer time included) gives the local time.
+  time_t t = static_cast<time_t>(seconds);
+  struct tm lt{};
+  localtime_r(&t, &lt);
+  return kel::dos_stamp_from_unix(seconds, static_cast<int32_t>(lt.tm_gmtoff));
 }
 
 int dos_open(const char* path, OpenAccess access) {
@@ -335,13 +313,14 @@ int dos_make_directory(const char* path) {
 int dos_set_file_time(int handle, uint16_t dos_date, uint16_t dos_time) {
   int fd = host_fd(handle);
   if (fd < 0) return -1;
+  DosDateTime stamp = dos_stamp_unpack((static_cast<uint32_t>(dos_date) << 16) | dos_time);
   struct tm lt{};
-  lt.tm_year = ((dos_date >> 9) & 0x7F) + 80;
-  lt.tm_mon = ((dos_date >> 5) & 0x0F) - 1;
-  lt.tm_mday = dos_date & 0x1F;
-  lt.tm_hour = (dos_time >> 11) & 0x1F;
-  lt.tm_min = (dos_time >> 5) & 0x3F;
-  lt.tm_sec = (dos_time & 0x1F) * 2;
+  lt.tm_year = stamp.year - 1900;
+  lt.tm_mon = stamp.month - 1;
+  lt.tm_mday = stamp.day;
+  lt.tm_hour = stamp.hour;
+  lt.tm_min = stamp.minute;
+  lt.tm_sec = stamp.second;
   lt.tm_isdst = -1;
   time_t t = mktime(&lt);
   if (t == static_cast<time_t>(-1)) return -1;
@@ -427,7 +406,7 @@ int dos_find_first(const char* pattern, uint8_t attributes, FindRecord& record) 
   std::vector<std::pair<std::string, std::string>> found;  // (dos name, host path)
   while (dirent* e = ::readdir(d)) {
     std::string host_name = e->d_name;
-    if (!fits_dos_name(host_name)) continue;
+    if (!dos_name_fits(host_name.data(), host_name.size())) continue;
     std::string dos_name;
     for (char c : host_name) dos_name.push_back(ascii_upper(c));
     if (!dos_wildcard_match(name_part, dos_name)) continue;

@@ -61,8 +61,6 @@ struct FindRecord {
 int dos_find_first(const char* pattern, uint8_t attributes, FindRecord& record);
 int dos_find_next(FindRecord& record);
 
-// True when the name fits the DOS 8.3 form (letters of either case accepted).
-bool fits_dos_name(const std::string& host_name);
 // DOS wildcard match of an 8.3 name against an 8.3 pattern with '*' and '?'.
 bool dos_wildcard_match(const std::string& pattern, const std::string& name);
 

@@ -10,9 +10,6 @@
 namespace kel {
 namespace {
 
-uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t u32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-
 struct HandleCloser {
   int handle;
   ~HandleCloser() { platform::dos_close(handle); }
@@ -24,25 +21,16 @@ bool read_payload_locator(int handle, PayloadLocator& out) {
   uint8_t header[kMzHeaderRead];
   if (platform::dos_seek(handle, 0, platform::SeekOrigin::start) != 0) return false;
   if (platform::dos_read(handle, header, sizeof header) != kMzHeaderRead) return false;
-  uint32_t locator_at = static_cast<uint32_t>(u16(header + 24)) + 4u * u16(header + 6);
-  if (platform::dos_seek(handle, locator_at, platform::SeekOrigin::start) <= 0) return false;
+  if (platform::dos_seek(handle, payload_locator_offset(header), platform::SeekOrigin::start) <= 0) return false;
   uint8_t locator[kLocatorSize];
   if (platform::dos_read(handle, locator, sizeof locator) != kLocatorSize) return false;
-  if (u16(locator + 2) != kLocatorSecondSignature || u16(locator + 0) != kLocatorFirstSignature) return false;
-  out.directory_offset = u32(locator + 6);
-  out.entry_count = u16(locator + 10);
-  out.code[0] = static_cast<char>(locator[12]);
-  out.code[1] = locator[12] != 0 ? static_cast<char>(locator[13]) : '\0';
-  out.code[2] = '\0';
-  return true;
+  return parse_payload_locator(locator, out);
 }
 
 bool read_payload_record(int handle, PayloadRecord& out) {
   uint8_t record[kPayloadEntrySize];
   if (platform::dos_read(handle, record, sizeof record) != kPayloadEntrySize) return false;
-  std::memcpy(out.name, record + 30, 12);
-  out.name[12] = '\0';
-  out.size = u32(record + 26);
+  parse_payload_record(record, out);
   long long here = platform::dos_seek(handle, 0, platform::SeekOrigin::current);
   if (here < 0) return false;
   out.offset = static_cast<uint32_t>(here);

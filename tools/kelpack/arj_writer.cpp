@@ -1,6 +1,7 @@
 #include "arj_writer.h"
 
-#include <ctime>
+#include "format/crc32.h"
+#include "platform/files.h"
 
 namespace kel::pack {
 namespace {
@@ -31,52 +32,15 @@ std::vector<uint8_t> frame(const std::vector<uint8_t>& basic) {
   return out;
 }
 
-// Eight tables: eight bytes a step ("slicing by eight").
-const uint32_t (*crc_tables())[256] {
-  static uint32_t tables[8][256];
-  static bool ready = [] {
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t r = i;
-      for (int k = 0; k < 8; ++k) r = (r & 1) ? (r >> 1) ^ 0xEDB88320u : r >> 1;
-      tables[0][i] = r;
-    }
-    for (uint32_t i = 0; i < 256; ++i)
-      for (int t = 1; t < 8; ++t) tables[t][i] = (tables[t - 1][i] >> 8) ^ tables[0][tables[t - 1][i] & 0xFF];
-    return true;
-  }();
-  (void)ready;
-  return tables;
-}
-
 }  // namespace
 
 const std::vector<uint8_t> kEndOfArchive = {0x60, 0xEA, 0x00, 0x00};
 
 uint32_t crc32(const uint8_t* data, size_t n, uint32_t crc) {
-  const uint32_t(*t)[256] = crc_tables();
-  uint32_t r = crc ^ 0xFFFFFFFFu;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint32_t lo = r ^ (data[i] | (data[i + 1] << 8) | (data[i + 2] << 16) | (static_cast<uint32_t>(data[i + 3]) << 24));
-    uint32_t hi = data[i + 4] | (data[i + 5] << 8) | (data[i + 6] << 16) | (static_cast<uint32_t>(data[i + 7]) << 24);
-    r = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^ t[3][hi & 0xFF] ^
-        t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
-  }
-  for (; i < n; ++i) r = t[0][(r ^ data[i]) & 0xFF] ^ (r >> 8);
-  return r ^ 0xFFFFFFFFu;
+  return crc_extend(crc ^ 0xFFFFFFFFu, data, n) ^ 0xFFFFFFFFu;
 }
 
-uint32_t dos_time_of(int64_t unix_seconds) {
-  time_t t = static_cast<time_t>(unix_seconds);
-  struct tm lt;
-  localtime_r(&t, &lt);
-  int year = lt.tm_year + 1900;
-  if (year < 1980) return (1u << 21) | (1u << 16);  // 1980-01-01
-  if (year > 2107) year = 2107;
-  uint32_t date = static_cast<uint32_t>(((year - 1980) << 9) | ((lt.tm_mon + 1) << 5) | lt.tm_mday);
-  uint32_t time = static_cast<uint32_t>((lt.tm_hour << 11) | (lt.tm_min << 5) | (lt.tm_sec / 2));
-  return (date << 16) | time;
-}
+uint32_t dos_time_of(int64_t unix_seconds) { return platform::dos_stamp_from_unix(unix_seconds); }
 
 std::vector<uint8_t> main_header(const std::string& archive_name, const std::string& comment, uint8_t flags,
                                  uint32_t dos_time) {

@@ -14,6 +14,7 @@
 #include <iterator>
 
 #include "arj_writer.h"
+#include "format/dos_name.h"
 #include "compressor.h"
 #include "session.h"
 #include "platform/processors.h"
@@ -34,23 +35,12 @@ struct SourceFile {
   bool text;
 };
 
-bool valid_dos_component(const std::string& c) {
-  auto dot = c.find('.');
-  std::string base = c.substr(0, dot), ext = dot == std::string::npos ? "" : c.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string::npos) return false;
-  for (char ch : base + ext)
-    if (!(std::isalnum(static_cast<unsigned char>(ch)) || static_cast<unsigned char>(ch) >= 128 ||
-          std::strchr("!#$%&'()-@^_`{}~", ch)))
-      return false;
-  return true;
-}
-
 bool valid_dos_name(const std::string& name) {
   size_t start = 0;
   while (true) {
     size_t slash = name.find('/', start);
-    if (!valid_dos_component(name.substr(start, slash == std::string::npos ? std::string::npos : slash - start)))
-      return false;
+    size_t end = slash == std::string::npos ? name.size() : slash;
+    if (!dos_name_fits(name.data() + start, end - start)) return false;
     if (slash == std::string::npos) return true;
     start = slash + 1;
   }

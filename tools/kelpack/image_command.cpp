@@ -7,6 +7,8 @@
 #include <iterator>
 
 #include "arj_writer.h"
+#include "format/dos_name.h"
+#include "format/payload.h"
 #include "compressor.h"
 #include "resources/shipped_catalog.h"
 #include "session.h"
@@ -15,8 +17,6 @@ namespace kel::pack {
 namespace {
 
 constexpr int kMaxPrograms = 10;
-constexpr uint16_t kLocatorFirst = 0x41FE;
-constexpr uint16_t kLocatorSecond = 0x7410;
 constexpr uint32_t kHeaderParagraphs = 3;  // 28-byte header, locator at 28, padded to 48
 
 void put16(std::vector<uint8_t>& v, size_t at, uint32_t x) {
@@ -35,24 +35,17 @@ bool read_host_file(const std::string& path, std::vector<uint8_t>& out) {
   return true;
 }
 
-bool fits_8_3(const std::string& name) {
-  auto dot = name.find('.');
-  std::string base = name.substr(0, dot), ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string::npos) return false;
-  for (char c : base + ext)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || std::strchr("!#$%&'()-@^_`{}~", c))) return false;
-  return true;
-}
+bool fits_8_3(const std::string& name) { return dos_name_fits(name.data(), name.size()); }
 
 // A payload record: the layout of a DOS find result, then the file's bytes.
 void append_entry(std::vector<uint8_t>& image, const std::string& name, const std::vector<uint8_t>& bytes,
                   uint32_t dos_time) {
-  std::vector<uint8_t> record(43, 0);
-  record[21] = 0x20;
-  put16(record, 22, dos_time & 0xFFFF);
-  put16(record, 24, dos_time >> 16);
-  put32(record, 26, static_cast<uint32_t>(bytes.size()));
-  std::memcpy(record.data() + 30, name.data(), name.size());
+  std::vector<uint8_t> record(kPayloadEntrySize, 0);
+  record[kEntryAttribute] = 0x20;
+  put16(record, kEntryTime, dos_time & 0xFFFF);
+  put16(record, kEntryDate, dos_time >> 16);
+  put32(record, kEntrySize, static_cast<uint32_t>(bytes.size()));
+  std::memcpy(record.data() + kEntryName, name.data(), name.size());
   image.insert(image.end(), record.begin(), record.end());
   image.insert(image.end(), bytes.begin(), bytes.end());
 }
@@ -85,13 +78,14 @@ std::vector<uint8_t> mz_stub(const std::string& code, uint32_t* locator_offset) 
   put16(stub, 24, 28);                               // relocation table offset
   put16(stub, 26, 0);                                // overlay number
   // The PayloadLocator behind the empty relocation table.
-  put16(stub, 28, kLocatorFirst);
-  put16(stub, 30, kLocatorSecond);
-  stub[32] = 'K';
-  stub[33] = 'L';
-  stub[40] = code.size() > 0 ? static_cast<uint8_t>(code[0]) : 0;
-  stub[41] = code.size() > 1 ? static_cast<uint8_t>(code[1]) : 0;
-  *locator_offset = 28;
+  const uint32_t at = kMzHeaderRead;
+  put16(stub, at, kLocatorFirstSignature);
+  put16(stub, at + 2, kLocatorSecondSignature);
+  stub[at + 4] = 'K';  // free bytes: the builder's mark
+  stub[at + 5] = 'L';
+  stub[at + kLocatorCode] = code.size() > 0 ? static_cast<uint8_t>(code[0]) : 0;
+  stub[at + kLocatorCode + 1] = code.size() > 1 ? static_cast<uint8_t>(code[1]) : 0;
+  *locator_offset = at;
   stub.insert(stub.end(), program.begin(), program.end());
   return stub;
 }
@@ -151,8 +145,8 @@ int image_command(const ImageOptions& o) {
 
   uint32_t locator_at = 0;
   std::vector<uint8_t> image = mz_stub(o.code, &locator_at);
-  put32(image, locator_at + 6, static_cast<uint32_t>(image.size()));
-  put16(image, locator_at + 10, static_cast<uint32_t>(o.archives.size() + 1));
+  put32(image, locator_at + kLocatorDirectoryOffset, static_cast<uint32_t>(image.size()));
+  put16(image, locator_at + kLocatorEntryCount, static_cast<uint32_t>(o.archives.size() + 1));
   append_entry(image, "RESOURCE.ARJ", resource, now);
   for (const std::string& archive : o.archives) {
     std::vector<uint8_t> bytes;

@@ -1,6 +1,4 @@
-#include "archive/crc.h"
-
-#include <cstring>
+#include "format/crc32.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -8,14 +6,28 @@
 
 namespace kel {
 
-uint32_t g_crc_table[256];
-uint32_t g_running_crc = 0xFFFFFFFFu;
-
 namespace {
+
+struct CrcTable {
+  uint32_t entry[256];
+};
+
+constexpr CrcTable make_table() {
+  CrcTable t{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t r = i;
+    for (int k = 0; k < 8; ++k) r = (r & 1) ? (r >> 1) ^ 0xEDB88320u : r >> 1;
+    t.entry[i] = r;
+  }
+  return t;
+}
+
+constexpr CrcTable kTable = make_table();
+static_assert(kTable.entry[1] == 0x77073096u && kTable.entry[255] == 0x2D02EF8Du);
 
 // The table update, one byte at a time: the definition every faster path matches.
 uint32_t crc_bytes(uint32_t crc, const uint8_t* data, size_t n) {
-  for (size_t i = 0; i < n; ++i) crc = g_crc_table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+  for (size_t i = 0; i < n; ++i) crc = kTable.entry[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
   return crc;
 }
 
@@ -79,22 +91,12 @@ bool have_clmul() {
 
 }  // namespace
 
-void make_crc_table() {
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t r = i;
-    for (int k = 0; k < 8; ++k) r = (r & 1) ? (r >> 1) ^ 0xEDB88320u : r >> 1;
-    g_crc_table[i] = r;
-  }
-}
-
 uint32_t crc_extend(uint32_t crc, const uint8_t* data, size_t n) {
 #if defined(__x86_64__)
   if (n >= 64 && have_clmul()) return crc_folded(crc, data, n);
 #endif
   return crc_bytes(crc, data, n);
 }
-
-void crc_update(const uint8_t* data, uint32_t n) { g_running_crc = crc_extend(g_running_crc, data, n); }
 
 uint32_t crc_update_bytewise(uint32_t crc, const uint8_t* data, size_t n) { return crc_bytes(crc, data, n); }
 

@@ -1,0 +1,195 @@
+// The DOS and ARJ formats on byte buffers: CRC-32, packed dates, 8.3 names, the
+// payload locator and records.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "format/crc32.h"
+#include "format/dos_name.h"
+#include "format/dos_time.h"
+#include "format/payload.h"
+
+namespace kel {
+namespace {
+
+TEST(FormatCrc, KnownValuesFromAnyStartAndTheFinishedForm) {
+  const auto* check = reinterpret_cast<const uint8_t*>("123456789");
+  EXPECT_EQ(crc32_of(check, 9), 0xCBF43926u);
+  EXPECT_EQ(crc32_of(check, 0), 0u);
+  // Split anywhere, the register carries on where it stopped.
+  for (size_t cut = 0; cut <= 9; ++cut)
+    EXPECT_EQ(crc_extend(crc_extend(0xFFFFFFFFu, check, cut), check + cut, 9 - cut) ^ 0xFFFFFFFFu, 0xCBF43926u);
+  std::vector<uint8_t> zeros(100, 0);
+  EXPECT_EQ(crc32_of(zeros.data(), zeros.size()), crc_update_bytewise(0xFFFFFFFFu, zeros.data(), 100) ^ 0xFFFFFFFFu);
+}
+
+struct Fields {
+  int year, month, day, hour, minute, second;
+};
+
+void expect_fields(uint32_t stamp, const Fields& f, const std::string& what) {
+  DosDateTime t = dos_stamp_unpack(stamp);
+  EXPECT_EQ(t.year, f.year) << what;
+  EXPECT_EQ(t.month, f.month) << what;
+  EXPECT_EQ(t.day, f.day) << what;
+  EXPECT_EQ(t.hour, f.hour) << what;
+  EXPECT_EQ(t.minute, f.minute) << what;
+  EXPECT_EQ(t.second, f.second) << what;
+}
+
+TEST(FormatDosTime, PackedFormAndItsLimits) {
+  struct Case {
+    Fields in;
+    uint32_t stamp;
+    Fields back;
+  } cases[] = {
+      {{1980, 1, 1, 0, 0, 0}, 0x00210000u, {1980, 1, 1, 0, 0, 0}},
+      {{2107, 12, 31, 23, 59, 59}, 0xFF9FBF7Du, {2107, 12, 31, 23, 59, 58}},  // seconds in steps of two
+      {{2026, 2, 28, 12, 34, 56}, ((46u << 9 | 2u << 5 | 28u) << 16) | (12u << 11 | 34u << 5 | 28u),
+       {2026, 2, 28, 12, 34, 56}},
+      {{1979, 12, 31, 23, 59, 59}, 0x00210000u, {1980, 1, 1, 0, 0, 0}},  // before 1980: its first moment
+      {{2200, 6, 15, 8, 0, 0}, ((127u << 9 | 6u << 5 | 15u) << 16) | (8u << 11), {2107, 6, 15, 8, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    DosDateTime t{c.in.year, c.in.month, c.in.day, c.in.hour, c.in.minute, c.in.second};
+    std::string what = std::to_string(c.in.year) + "-" + std::to_string(c.in.month) + "-" + std::to_string(c.in.day);
+    EXPECT_EQ(dos_stamp_pack(t), c.stamp) << what;
+    expect_fields(c.stamp, c.back, what);
+  }
+}
+
+TEST(FormatDosTime, UnixTimesInAZone) {
+  struct Case {
+    int64_t seconds;
+    int32_t offset;
+    Fields local;
+  } cases[] = {
+      {0, 0, {1980, 1, 1, 0, 0, 0}},
+      {-1, 0, {1980, 1, 1, 0, 0, 0}},
+      {315532799, 0, {1980, 1, 1, 0, 0, 0}},
+      {315532799, 1, {1980, 1, 1, 0, 0, 0}},
+      {315532800 + 3599, -3600, {1980, 1, 1, 0, 0, 0}},  // still 1979 there: held at 1980
+      {951825600, 0, {2000, 2, 29, 12, 0, 0}},           // a leap day of a century divisible by 400
+      {4107542399, 0, {2100, 2, 28, 23, 59, 58}},        // 2100 has no leap day
+      {4107542400, 0, {2100, 3, 1, 0, 0, 0}},
+      {1700000000, -8 * 3600, {2023, 11, 14, 14, 13, 20}},
+      {1700000000, 5 * 3600, {2023, 11, 15, 3, 13, 20}},  // the next day in the zone
+      {4354819199, 0, {2107, 12, 31, 23, 59, 58}},
+      {8589934592, 0, {2107, 3, 16, 12, 56, 32}},  // 2242: the year held at 2107
+      {253402300799, 0, {2107, 12, 31, 23, 59, 58}},
+  };
+  for (const Case& c : cases)
+    expect_fields(dos_stamp_from_unix(c.seconds, c.offset), c.local,
+                  std::to_string(c.seconds) + " at " + std::to_string(c.offset));
+}
+
+TEST(FormatDosName, TheEightThreeRule) {
+  struct Case {
+    std::string name;
+    bool fits;
+  } cases[] = {
+      {"A", true},
+      {"README", true},
+      {"README.TXT", true},
+      {"ABCDEFGH.ABC", true},
+      {"readme.txt", true},  // the callers fold the case
+      {"FILE!#$%.&'(", true},
+      {"{}~^_`@-.)(!", true},
+      {"\x80\xE9.TXT", true},
+      {"ABCDEFGHI", false},
+      {"ABC.ABCD", false},
+      {"ABC.", false},
+      {".ABC", false},
+      {"", false},
+      {".", false},
+      {"..", false},
+      {"A.B.C", false},
+      {"A B", false},
+      {"A*B", false},
+      {"A?B", false},
+      {"A/B", false},
+      {"A\\B", false},
+      {"A+B", false},
+      {"A,B", false},
+      {"A;B", false},
+      {"A=B", false},
+      {"A[B]", false},
+      {"A\"B", false},
+      {"A:", false},
+      {std::string("A\0B", 3), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dos_name_fits(c.name.data(), c.name.size()), c.fits) << c.name;
+}
+
+std::vector<uint8_t> locator_bytes(uint16_t first, uint16_t second, uint32_t directory, uint16_t count,
+                                   const char code[2]) {
+  std::vector<uint8_t> b(kLocatorSize, 0);
+  put_le16(b.data(), first);
+  put_le16(b.data() + 2, second);
+  b[4] = 0xAA;  // free bytes, never read
+  b[5] = 0x55;
+  put_le32(b.data() + kLocatorDirectoryOffset, directory);
+  put_le16(b.data() + kLocatorEntryCount, count);
+  b[kLocatorCode] = static_cast<uint8_t>(code[0]);
+  b[kLocatorCode + 1] = static_cast<uint8_t>(code[1]);
+  return b;
+}
+
+TEST(FormatPayload, LocatorSignaturesAndCode) {
+  struct Case {
+    uint16_t first, second;
+    const char* code;
+    bool found;
+    const char* code_read;
+  } cases[] = {
+      {0x41FE, 0x7410, "AB", true, "AB"},
+      {0x41FE, 0x7410, "\0B", true, ""},  // a NUL ends the code early
+      {0x41FE, 0x7410, "A\0", true, "A"},
+      {0x41FF, 0x7410, "AB", false, ""},
+      {0x41FE, 0x7411, "AB", false, ""},
+      {0x7410, 0x41FE, "AB", false, ""},
+  };
+  for (const Case& c : cases) {
+    auto bytes = locator_bytes(c.first, c.second, 0x12345678, 0xFFFE, c.code);
+    PayloadLocator locator;
+    ASSERT_EQ(parse_payload_locator(bytes.data(), locator), c.found) << std::hex << c.first << " " << c.second;
+    EXPECT_EQ(locator_signatures_match(bytes.data()), c.found);
+    if (!c.found) continue;
+    EXPECT_EQ(locator.directory_offset, 0x12345678u);
+    EXPECT_EQ(locator.entry_count, 0xFFFE);
+    EXPECT_STREQ(locator.code, c.code_read);
+  }
+}
+
+TEST(FormatPayload, LocatorOffsetIsNotCutTo16Bits) {
+  struct Case {
+    uint16_t relocations, table;
+    uint32_t offset;
+  } cases[] = {{0, 28, 28}, {3, 64, 76}, {0, 0, 0}, {0x2000, 0x40, 0x8040}, {0xFFFF, 0xFFFF, 0xFFFFu + 4u * 0xFFFF}};
+  for (const Case& c : cases) {
+    uint8_t mz[kMzHeaderRead] = {'M', 'Z'};
+    put_le16(mz + 6, c.relocations);
+    put_le16(mz + 24, c.table);
+    EXPECT_EQ(payload_locator_offset(mz), c.offset) << c.relocations << " " << c.table;
+  }
+}
+
+TEST(FormatPayload, RecordNameAndSize) {
+  uint8_t record[kPayloadEntrySize];
+  std::memset(record, 'x', sizeof record);  // no NUL anywhere: the name is still ended
+  put_le32(record + kEntrySize, 0xDEADBEEF);
+  PayloadRecord r;
+  r.offset = 7;
+  parse_payload_record(record, r);
+  EXPECT_EQ(std::string(r.name), "xxxxxxxxxxxx");
+  EXPECT_EQ(r.size, 0xDEADBEEFu);
+  EXPECT_EQ(r.offset, 7u);
+  std::memcpy(record + kEntryName, "SPINDLE.ARJ", 12);
+  parse_payload_record(record, r);
+  EXPECT_STREQ(r.name, "SPINDLE.ARJ");
+}
+
+}  // namespace
+}  // namespace kel
