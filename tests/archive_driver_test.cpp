@@ -244,6 +244,31 @@ TEST_F(ArchiveDriverTest, BadMemberHeaderDeletesTheMemberBeforeIt) {
   EXPECT_FALSE(file_exists(c("X/A.DAT")));
 }
 
+// Only a file this call created is deleted: an archive that breaks off right
+// behind a refused member must not take the refused name for the unfinished output.
+TEST_F(ArchiveDriverTest, ArchiveEndingAfterARefusedMemberDeletesNothingOfTheUser) {
+  // On every drive a name without a drive could be taken against.
+  write_file(c("VICTIM.TXT"), "the user's");
+  write_file(a("VICTIM.TXT"), "the user's");
+  // In this target "VICTIM.TXT" would need 80 characters, so it is refused.
+  std::string target = "C:\\" + std::string(66, 'T') + "\\";
+  std::vector<ArjMember> members = {stored_member("A.DAT", {'a'}), stored_member("VICTIM.TXT", {'v'}),
+                                    stored_member("B.DAT", {'b'})};
+  std::vector<uint8_t> bytes = build_arj(members);
+  ArjMember main;
+  main.name = "TEST.ARJ";
+  main.file_type = 2;
+  size_t third = build_header(main, "").size() + build_header(members[0], "").size() + 1 +
+                 build_header(members[1], "").size() + 1;
+  bytes.resize(third + 3);
+  write_file(a("BAD.ARJ"), bytes);
+  EXPECT_EQ(process_archive("A:\\BAD.ARJ", 0, target.c_str(), nullptr), -2);
+  EXPECT_NE(console_->output.find("VICTIM.TXT skipped"), std::string::npos) << console_->output;
+  for (const std::string& victim : {c("VICTIM.TXT"), a("VICTIM.TXT")})
+    EXPECT_EQ(read_file(victim), std::vector<uint8_t>({'t', 'h', 'e', ' ', 'u', 's', 'e', 'r', '\'', 's'})) << victim;
+  EXPECT_TRUE(file_exists(c(std::string(66, 'T') + "/A.DAT")));
+}
+
 TEST_F(ArchiveDriverTest, CommentModeDeliversTheMainHeaderComment) {
   copy_reference({"comment.arj", "m1.arj"});
   char comment[kCommentSize];

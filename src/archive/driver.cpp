@@ -11,6 +11,7 @@
 #include "console/screen.h"
 #include "console/windows.h"
 #include "fs/compose_path.h"
+#include "fs/member_name.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 
@@ -23,10 +24,12 @@ void volume_digits(int volume, char out[3]) {
   out[2] = '\0';
 }
 
-// Removes the output file of the member that was in work when the loop ended badly.
-void delete_unfinished(const ArchiveEntry& entry, bool opened) {
+// Removes the output file of the member that was in work when the loop ended
+// badly: only a file this call opened for output, never a path merely named.
+void delete_unfinished() {
   close_output();
-  if (opened) platform::dos_delete(entry.path);
+  if (g_output_path[0] != '\0') platform::dos_delete(g_output_path);
+  forget_output();
 }
 
 }  // namespace
@@ -41,22 +44,6 @@ bool next_volume_path(char* archive_path, int finished_volume) {
   dot[2] = digits[0];
   dot[3] = digits[1];
   dot[4] = '\0';
-  return true;
-}
-
-bool make_member_name_safe(char* name) {
-  char* p = name;
-  if (((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':') p += 2;
-  while (*p == '\\' || *p == '/') ++p;
-  std::memmove(name, p, std::strlen(p) + 1);
-  if (*name == '\0') return false;
-  // No component may climb: "..", with or without separators around it.
-  for (const char* c = name; *c;) {
-    const char* end = c;
-    while (*end && *end != '\\' && *end != '/') ++end;
-    if (end - c == 2 && c[0] == '.' && c[1] == '.') return false;
-    c = *end ? end + 1 : end;
-  }
   return true;
 }
 
@@ -101,24 +88,22 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
     DecodeAheadScope ahead(entry.archive_path, decode_ahead_threads(false));
 
     // Directory mode: each member under an error point of its own.
-    bool opened = false;      // an output file was opened for entry.path in this call
     bool point_set = false;
     r = read_header(entry, nullptr);
     RecoveryKind kind = recover([&] {
       while (r == 0) {
-        opened = false;
-        bool safe = !entry.name_too_long && make_member_name_safe(entry.path);
+        // Nothing of an earlier member may be taken for this one's output.
+        forget_output();
+        point_set = true;
         char stored[kPathSize];
         std::strcpy(stored, entry.path);
-        if (!safe || compose_path(target, entry.path, nullptr, 0) == nullptr) {
+        if (entry.name_too_long || !place_member_name(target, entry.path)) {
           // A name that cannot be placed below the target is skipped.
           show_message(108, {stored});
           skip_member();
         } else {
           show_message(9, {entry.archive_path, entry.path});
-          point_set = true;
           extract_file(&entry);
-          opened = g_output_opened;
           if (read_key() == platform::kKeyEscape) {
             r = -1;
             return;
@@ -133,14 +118,14 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
         archive_close();
         pass_on(kind);
       }
-      opened = opened || g_output_opened;
       r = -2;
     }
     archive_close();
     if (r < 0) {
-      delete_unfinished(entry, opened);
+      delete_unfinished();
       return r;
     }
+    forget_output();
     if (!continues || !next_volume_path(entry.archive_path, volume)) return 0;
     ++volume;
     start = 0;

@@ -14,9 +14,4 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
 // the text behind the last '.' becomes A01, A02, ... False without a '.'.
 bool next_volume_path(char* archive_path, int finished_volume);
 
-// Makes a stored member name safe to place below a target directory: drops a
-// drive prefix and leading backslashes. False when it cannot be placed there
-// (a ".." component, or nothing left).
-bool make_member_name_safe(char* name);
-
 }  // namespace kel

@@ -20,6 +20,7 @@ namespace kel {
 
 uint8_t* g_memory_block = nullptr;
 bool g_output_opened = false;
+char g_output_path[kPathSize] = "";
 int g_crc_errors = 0;
 char g_distribution_code[3] = "ZQ";
 
@@ -42,10 +43,16 @@ bool open_output(const char* path, bool continuation) {
   g_output.output_handle = static_cast<int16_t>(handle);
   g_output.text_mode = g_member.file_type == 1;
   g_output_opened = true;
+  std::strcpy(g_output_path, path);
   return true;
 }
 
 }  // namespace
+
+void forget_output() {
+  g_output_opened = false;
+  g_output_path[0] = '\0';
+}
 
 void close_output() {
   if (g_output.output_handle >= 0) platform::dos_close(g_output.output_handle);
@@ -164,7 +171,7 @@ void extract_data() {
 int extract_file(ArchiveEntry* entry) {
   g_output.output_pointer = nullptr;
   g_output.output_limit = 0;
-  g_output_opened = false;
+  forget_output();
   if (check_member(entry != nullptr ? entry->path : nullptr) != 0) return 0;
 
   if (entry == nullptr) {

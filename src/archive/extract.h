@@ -11,6 +11,11 @@ namespace kel {
 extern uint8_t* g_memory_block;
 // Set when extract_file opened an output file for the member (tools and the driver).
 extern bool g_output_opened;
+// The path of that file, empty when the member in work opened none: the only
+// path a failed extraction may delete.
+extern char g_output_path[kPathSize];
+// Forgets the output of the member before (a new member starts).
+void forget_output();
 // Message 106 was shown (tools count damage with it).
 extern int g_crc_errors;
 

@@ -13,6 +13,7 @@
 #include "archive/input.h"
 #include "archive/output.h"
 #include "console/recovery.h"
+#include "fs/member_name.h"
 #include "platform/files.h"
 #include "session.h"
 #include "shell/payload.h"
@@ -87,6 +88,12 @@ bool list_archive(const std::string& dos_path, int32_t start) {
                   g_member.compressed_size, g_member.file_crc, g_member.file_type == 1 ? "text" : "bin", entry.path,
                   (g_member.flags & kFlagGarbled) ? " (garbled)" : "",
                   g_member.extended_file_position ? " (continued)" : "");
+      char relative[kPathSize];
+      if (entry.name_too_long || !reduce_member_name(entry.path, relative))
+        std::printf("         the installer skips this name: it leads outside the target, names a device or holds "
+                    "bytes no DOS name holds\n");
+      else if (std::strcmp(relative, entry.path) != 0)
+        std::printf("         the installer writes it below the target as %s\n", relative);
       total_original += g_member.original_size;
       total_packed += g_member.compressed_size;
       ++members;

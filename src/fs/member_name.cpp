@@ -1,0 +1,104 @@
+#include "fs/member_name.h"
+
+#include <cstring>
+
+namespace kel {
+namespace {
+
+bool is_separator(unsigned char c) { return c == '\\' || c == '/'; }
+bool is_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+unsigned char upper(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c; }
+
+// Bytes no DOS name holds; as part of a path they would name a drive, match
+// other files or be taken by the command interpreter.
+bool is_forbidden(unsigned char c) {
+  return c < 32 || c == 127 || c == ':' || c == '?' || c == '*' || c == '<' || c == '>' || c == '|' || c == '"';
+}
+
+bool same_name(const char* name, size_t length, const char* device) {
+  if (std::strlen(device) != length) return false;
+  for (size_t i = 0; i < length; ++i)
+    if (upper(static_cast<unsigned char>(name[i])) != static_cast<unsigned char>(device[i])) return false;
+  return true;
+}
+
+// DOS opens a device for these names in every folder and whatever the extension,
+// so "NUL.TXT" below the target would swallow the member and "CON" print it.
+bool is_device(const char* component, size_t length) {
+  size_t base = 0;
+  while (base < length && component[base] != '.') ++base;
+  while (base > 0 && component[base - 1] == ' ') --base;
+  static const char* const kDevices[] = {"CON", "NUL", "AUX", "PRN", "CLOCK$"};
+  for (const char* device : kDevices)
+    if (same_name(component, base, device)) return true;
+  if (base == 4 && (same_name(component, 3, "COM") || same_name(component, 3, "LPT")) && component[3] >= '1' &&
+      component[3] <= '9')
+    return true;
+  return false;
+}
+
+bool acceptable_component(const char* component, size_t length) {
+  if (length == 0) return false;
+  char last = component[length - 1];
+  // Covers ".", ".." and every name of dots only.
+  if (last == '.' || last == ' ') return false;
+  return !is_device(component, length);
+}
+
+}  // namespace
+
+bool reduce_member_name(const char* stored, char* out) {
+  out[0] = '\0';
+  const auto* p = reinterpret_cast<const unsigned char*>(stored);
+  for (;;) {
+    if (is_separator(p[0])) {
+      ++p;
+    } else if (is_letter(p[0]) && p[1] == ':') {
+      p += 2;
+    } else {
+      break;
+    }
+  }
+  char work[kPathSize];
+  size_t n = 0;
+  for (; *p != 0; ++p) {
+    unsigned char c = *p;
+    if (is_forbidden(c)) return false;
+    if (is_separator(c)) {
+      if (n > 0 && work[n - 1] == '\\') continue;  // a doubled separator inside the name
+      c = '\\';
+    }
+    if (n + 1 >= sizeof work) return false;
+    work[n++] = static_cast<char>(c);
+  }
+  work[n] = '\0';
+  if (n == 0 || work[n - 1] == '\\') return false;
+  for (const char* c = work;;) {
+    const char* end = std::strchr(c, '\\');
+    size_t length = end != nullptr ? static_cast<size_t>(end - c) : std::strlen(c);
+    if (!acceptable_component(c, length)) return false;
+    if (end == nullptr) break;
+    c = end + 1;
+  }
+  std::memcpy(out, work, n + 1);
+  return true;
+}
+
+bool place_member_name(const char* target, char* path) {
+  char relative[kPathSize];
+  if (!reduce_member_name(path, relative)) return false;
+  // The target as compose_path makes it, with the separator a member goes behind.
+  // The reduced name has no drive, no leading separator and no dot components, so
+  // joining it there is its composition; the whole must fit in 79 characters.
+  char anchor[kPathSize] = "X";
+  if (compose_path(target, anchor, nullptr, 0) == nullptr) return false;
+  size_t anchor_length = std::strlen(anchor) - 1;
+  size_t relative_length = std::strlen(relative);
+  if (anchor_length + relative_length > kPathSize - 1) return false;
+  for (size_t i = 0; i <= relative_length; ++i)
+    anchor[anchor_length + i] = static_cast<char>(upper(static_cast<unsigned char>(relative[i])));
+  std::memcpy(path, anchor, anchor_length + relative_length + 1);
+  return true;
+}
+
+}  // namespace kel
