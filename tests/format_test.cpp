@@ -10,6 +10,7 @@
 #include "format/dos_name.h"
 #include "format/dos_time.h"
 #include "format/payload.h"
+#include "format/volume_name.h"
 
 namespace kel {
 namespace {
@@ -189,6 +190,44 @@ TEST(FormatPayload, RecordNameAndSize) {
   std::memcpy(record + kEntryName, "SPINDLE.ARJ", 12);
   parse_payload_record(record, r);
   EXPECT_STREQ(r.name, "SPINDLE.ARJ");
+}
+
+TEST(FormatVolumeName, NextVolumeAndItsDigits) {
+  struct Case {
+    std::string path;
+    int finished;
+    bool next;
+    std::string after;
+  } cases[] = {
+      {"C:\\SPINDLE.ARJ", 1, true, "C:\\SPINDLE.A01"},
+      {"C:\\SPINDLE.A01", 2, true, "C:\\SPINDLE.A02"},
+      {"C:\\SPINDLE.A09", 10, true, "C:\\SPINDLE.A10"},
+      {"C:\\SPINDLE.A98", 99, true, "C:\\SPINDLE.A99"},
+      {"C:\\SPINDLE.A99", 100, true, "C:\\SPINDLE.A00"},  // two digits, whatever the count
+      {"C:\\X.Y", 1, true, "C:\\X.A01"},
+      {"C:\\X.", 1, true, "C:\\X.A01"},
+      {"C:\\DISK.1\\SPINDLE", 1, true, "C:\\DISK.A01"},  // the last '.' of the path, as the installer has it
+      {"C:\\SPINDLE", 1, false, "C:\\SPINDLE"},
+      {std::string(73, 'D') + ".ARJ", 1, true, std::string(73, 'D') + ".A01"},  // 77 characters
+      {std::string(75, 'D') + ".A", 1, true, std::string(75, 'D') + ".A01"},    // grows to 79: still fits
+      {std::string(76, 'D') + ".A", 1, false, std::string(76, 'D') + ".A"},     // would need 81 bytes
+  };
+  for (const Case& c : cases) {
+    char path[80] = {};
+    ASSERT_LT(c.path.size(), sizeof path);
+    std::memcpy(path, c.path.data(), c.path.size());
+    EXPECT_EQ(next_volume_name(path, sizeof path, c.finished), c.next) << c.path;
+    EXPECT_EQ(std::string(path), c.after) << c.path;
+  }
+  struct Digits {
+    int volume;
+    const char* text;
+  } digits[] = {{1, "01"}, {2, "02"}, {10, "10"}, {99, "99"}, {100, "00"}, {101, "01"}};
+  for (const Digits& d : digits) {
+    char text[3];
+    volume_digits(d.volume, text);
+    EXPECT_STREQ(text, d.text) << d.volume;
+  }
 }
 
 }  // namespace

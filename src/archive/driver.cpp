@@ -6,10 +6,12 @@
 #include "archive/extract.h"
 #include "archive/headers.h"
 #include "archive/input.h"
+#include "archive/volumes.h"
 #include "console/messages.h"
 #include "console/recovery.h"
 #include "console/screen.h"
 #include "console/windows.h"
+#include "format/volume_name.h"
 #include "fs/compose_path.h"
 #include "fs/member_name.h"
 #include "platform/files.h"
@@ -17,12 +19,6 @@
 
 namespace kel {
 namespace {
-
-void volume_digits(int volume, char out[3]) {
-  out[0] = static_cast<char>('0' + volume / 10 % 10);
-  out[1] = static_cast<char>('0' + volume % 10);
-  out[2] = '\0';
-}
 
 // Removes the output file of the member that was in work when the loop ended
 // badly: only a file this call opened for output, never a path merely named.
@@ -34,22 +30,10 @@ void delete_unfinished() {
 
 }  // namespace
 
-bool next_volume_path(char* archive_path, int finished_volume) {
-  char* dot = std::strrchr(archive_path, '.');
-  if (dot == nullptr) return false;
-  if (static_cast<size_t>(dot - archive_path) + 4 >= kPathSize) return false;
-  char digits[3];
-  volume_digits(finished_volume, digits);
-  dot[1] = 'A';
-  dot[2] = digits[0];
-  dot[3] = digits[1];
-  dot[4] = '\0';
-  return true;
-}
-
 int process_archive(const char* archive_path, int32_t start, const char* target, char* comment) {
   ArchiveEntry entry;
-  int volume = 1;
+  VolumeWalk walk;
+  walk.start = start;
   if (comment != nullptr) comment[0] = '\0';
   if (std::strlen(archive_path) >= sizeof entry.archive_path) return -1;
   std::strcpy(entry.archive_path, archive_path);
@@ -57,7 +41,7 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
   for (;;) {
     while (archive_open(entry.archive_path) != 0) {
       char digits[3];
-      volume_digits(volume, digits);
+      volume_digits(walk.number, digits);
       show_message(8, {digits});
       uint16_t key = wait_key();
       message_box(0, 0);
@@ -65,8 +49,7 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
     }
     // Comment and memory mode run under the caller's error point, which closes
     // the archive when it is returned to.
-    int32_t pos = find_header(start);
-    if (pos < 0 || archive_seek(pos, Origin::start) != 0) {
+    if (find_main_header(walk) < 0) {
       archive_close();
       return -1;
     }
@@ -126,9 +109,7 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
       return r;
     }
     forget_output();
-    if (!continues || !next_volume_path(entry.archive_path, volume)) return 0;
-    ++volume;
-    start = 0;
+    if (!next_volume(entry.archive_path, continues, walk)) return 0;
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "arj_writer.h"
 #include "format/dos_name.h"
+#include "format/volume_name.h"
 #include "compressor.h"
 #include "session.h"
 #include "platform/processors.h"
@@ -110,9 +111,9 @@ class VolumeWriter {
     auto slash = p.find_last_of('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) p += ".";
     else p.erase(dot + 1);
-    char ext[8];
-    std::snprintf(ext, sizeof ext, "A%02d", volume_ % 100);
-    return p + ext;
+    char digits[3];
+    volume_digits(volume_, digits);
+    return p + "A" + digits;
   }
 
   std::string base_, name_, comment_;

@@ -12,6 +12,7 @@
 #include "archive/headers.h"
 #include "archive/input.h"
 #include "archive/output.h"
+#include "archive/volumes.h"
 #include "console/recovery.h"
 #include "fs/member_name.h"
 #include "platform/files.h"
@@ -56,7 +57,8 @@ const char* method_name(int method) {
 bool list_archive(const std::string& dos_path, int32_t start) {
   char path[kPathSize];
   std::strcpy(path, dos_path.c_str());
-  int volume = 1;
+  VolumeWalk walk;
+  walk.start = start;
   uint32_t total_original = 0, total_packed = 0, members = 0;
   for (;;) {
     if (archive_open(path) != 0) {
@@ -64,15 +66,14 @@ bool list_archive(const std::string& dos_path, int32_t start) {
       return false;
     }
     ArchiveCloser closer;
-    int32_t pos = find_header(start);
     ArchiveEntry entry;
     char comment[kCommentSize];
-    if (pos < 0 || archive_seek(pos, Origin::start) != 0 || read_header(entry, comment) != 0) {
+    if (find_main_header(walk) < 0 || read_header(entry, comment) != 0) {
       std::fprintf(stderr, "kelpack: %s holds no ARJ archive\n", path);
       return false;
     }
     std::printf("Archive %s%s\n", path, entry.continues ? " (continues on the next volume)" : "");
-    if (volume == 1 && comment[0] != '\0') {
+    if (walk.number == 1 && comment[0] != '\0') {
       std::printf("Comment (install script):\n");
       for (const char* line = comment; *line;) {
         const char* end = std::strchr(line, '\n');
@@ -105,9 +106,7 @@ bool list_archive(const std::string& dos_path, int32_t start) {
       std::fprintf(stderr, "kelpack: %s: damaged header\n", path);
       return false;
     }
-    if (!continues || !next_volume_path(path, volume)) break;
-    ++volume;
-    start = 0;
+    if (!next_volume(path, continues, walk)) break;
   }
   std::printf("  %u members, %u bytes, %u packed\n", members, total_original, total_packed);
   return true;
@@ -117,7 +116,9 @@ bool list_archive(const std::string& dos_path, int32_t start) {
 int test_archive(const std::string& dos_path, int32_t start) {
   char path[kPathSize];
   std::strcpy(path, dos_path.c_str());
-  int volume = 1, faults = 0, sound = 0;
+  VolumeWalk walk;
+  walk.start = start;
+  int faults = 0, sound = 0;
   for (;;) {
     if (archive_open(path) != 0) {
       std::printf("%s: cannot be opened\n", path);
@@ -129,8 +130,8 @@ int test_archive(const std::string& dos_path, int32_t start) {
     uint16_t continues = 0;
     bool no_archive = false;
     RecoveryKind kind = recover([&] {
-      pos = find_header(start);
-      if (pos < 0 || archive_seek(pos, Origin::start) != 0 || read_header(entry, nullptr) != 0) {
+      pos = find_main_header(walk);
+      if (pos < 0 || read_header(entry, nullptr) != 0) {
         no_archive = true;
         return;
       }
@@ -170,9 +171,7 @@ int test_archive(const std::string& dos_path, int32_t start) {
     }
     g_output = OutputState{};
     archive_close();
-    if (!continues || !next_volume_path(path, volume)) break;
-    ++volume;
-    start = 0;
+    if (!next_volume(path, continues, walk)) break;
   }
   std::printf("%s: %d members sound, %d faults\n", dos_path.c_str(), sound, faults);
   return faults;
