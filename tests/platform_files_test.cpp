@@ -128,9 +128,11 @@ TEST_F(PlatformFilesTest, FreeSpaceIsClampedNotWrapped) {
 TEST_F(PlatformFilesTest, CurrentDirectoryAndDriveSelection) {
   dirs_.make("c/GAMES/SUB");
   EXPECT_TRUE(dos_change_directory("C:\\games\\sub"));
-  EXPECT_EQ(*dos_get_current_directory(3), "GAMES\\SUB");
+  char dir[kCurrentDirectorySize];
+  ASSERT_TRUE(dos_get_current_directory(3, dir));
+  EXPECT_STREQ(dir, "GAMES\\SUB");
   EXPECT_FALSE(dos_change_directory("C:\\NOPE"));
-  EXPECT_FALSE(dos_get_current_directory(17));
+  EXPECT_FALSE(dos_get_current_directory(17, dir));
   EXPECT_FALSE(dos_select_drive(16));
   EXPECT_TRUE(dos_select_drive(0));
   EXPECT_EQ(dos_get_current_drive(), 0);
@@ -157,9 +159,9 @@ TEST_F(PlatformFilesTest, DatesAttributesAndDeletion) {
 TEST_F(PlatformFilesTest, CommandInterpreterRunsInTheCurrentDirectory) {
   dirs_.make("c/RUN");
   ASSERT_TRUE(dos_change_directory("C:\\RUN"));
-  auto comspec = dos_getenv("COMSPEC");
-  ASSERT_TRUE(comspec);
-  EXPECT_EQ(dos_exec("/bin/sh", std::string(1, '-') + "c", "echo ran > here.txt"), 0);
+  char comspec[128];
+  ASSERT_TRUE(dos_getenv("COMSPEC", comspec, sizeof comspec));
+  EXPECT_EQ(dos_exec("/bin/sh", "-c", "echo ran > here.txt"), 0);
   EXPECT_TRUE(file_exists(dirs_.path("c/RUN/here.txt")));
 }
 

@@ -99,7 +99,9 @@ TEST_F(PostInstallTest, ChangeToDirectory) {
   char path[kPathSize] = "C:\\KEL\\SPINDLE\\";
   EXPECT_EQ(change_to_directory(path), 0);
   EXPECT_STREQ(path, "C:\\KEL\\SPINDLE");
-  EXPECT_EQ(*platform::dos_get_current_directory(0), "KEL\\SPINDLE");
+  char dir[platform::kCurrentDirectorySize];
+  ASSERT_TRUE(platform::dos_get_current_directory(0, dir));
+  EXPECT_STREQ(dir, "KEL\\SPINDLE");
   char root[kPathSize] = "C:\\";
   EXPECT_EQ(change_to_directory(root), 0);
   EXPECT_STREQ(root, "C:\\");

@@ -9,6 +9,19 @@
 #pragma once
 
 #include <cstdint>
+
+#if KEL_HOST_DOS
+namespace kel {
+
+// The DOS engine runs on one processor: it decodes every member itself.
+inline int decode_ahead_threads(bool) { return 0; }
+struct DecodeAheadScope {
+  DecodeAheadScope(const char*, int) {}
+};
+inline bool decode_member_ahead() { return false; }
+
+}  // namespace kel
+#else
 #include <memory>
 
 namespace kel {
@@ -41,3 +54,4 @@ class DecodeAheadScope {
 bool decode_member_ahead();
 
 }  // namespace kel
+#endif  // KEL_HOST_DOS

@@ -2,9 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <new>
-#include <vector>
 
 #include "archive/crc.h"
 #include "archive/decode_ahead.h"
@@ -60,12 +57,17 @@ void close_output() {
 }
 
 void* checked_alloc(uint16_t size) {
-  // The blocks live until the program ends; the list keeps them reachable.
-  static std::vector<std::unique_ptr<uint8_t[]>> blocks;
-  auto* block = new (std::nothrow) uint8_t[size == 0 ? 1 : size];
+  // The blocks live until the program ends; the list keeps them reachable (so a
+  // leak checker sees them as held, not lost).
+  struct Held {
+    Held* next;
+  };
+  static Held* held = nullptr;
+  auto* block = static_cast<Held*>(std::malloc(sizeof(Held) + (size == 0 ? 1 : size)));
   if (block == nullptr) fatal_message(107);
-  blocks.emplace_back(block);
-  return block;
+  block->next = held;
+  held = block;
+  return block + 1;
 }
 
 void skip_member() { archive_seek(static_cast<int32_t>(g_member.compressed_size), Origin::current); }

@@ -1,5 +1,21 @@
 #include "decode/decoder_choice.h"
 
+#include "decode/huffman.h"
+#include "decode/method4.h"
+
+#if KEL_HOST_DOS
+namespace kel {
+
+// The DOS engine carries the clear decoders only.
+bool g_fast_decoders = false;
+
+void decode_member(uint16_t method, int32_t original_size) {
+  if (method == 4) decode_method4(original_size);
+  else decode_huffman(original_size);
+}
+
+}  // namespace kel
+#else
 #include <memory>
 
 #include "archive/headers.h"
@@ -7,8 +23,6 @@
 #include "archive/output.h"
 #include "console/messages.h"
 #include "decode/fast_decoder.h"
-#include "decode/huffman.h"
-#include "decode/method4.h"
 
 namespace kel {
 
@@ -70,3 +84,4 @@ void decode_member(uint16_t method, int32_t original_size) {
 }
 
 }  // namespace kel
+#endif  // KEL_HOST_DOS

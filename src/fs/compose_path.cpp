@@ -1,8 +1,6 @@
 #include "fs/compose_path.h"
 
 #include <cstring>
-#include <optional>
-#include <string>
 
 #include "platform/drives.h"
 
@@ -35,12 +33,12 @@ struct WorkText {
 // Current directory of a drive (DOS number: 0 current, 1 = A:) in the form
 // "X:\DIR", or nothing when DOS reports an error.
 bool start_with_current_directory(WorkText& work, int drive_number) {
-  std::optional<std::string> dir = platform::dos_get_current_directory(drive_number);
-  if (!dir) return false;
+  char dir[platform::kCurrentDirectorySize];
+  if (!platform::dos_get_current_directory(drive_number, dir)) return false;
   int index = drive_number == 0 ? platform::dos_get_current_drive() : drive_number - 1;
   work.append(static_cast<char>('A' + index));
   work.append(":\\");
-  work.append(dir->c_str(), dir->size());
+  work.append(dir);
   return true;
 }
 

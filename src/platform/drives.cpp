@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 #include <utility>
@@ -281,10 +282,14 @@ bool dos_select_drive(int drive_index) {
   return true;
 }
 
-std::optional<std::string> dos_get_current_directory(int drive_number) {
+bool dos_get_current_directory(int drive_number, char* directory) {
   int index = drive_number == 0 ? g_current_drive : drive_number - 1;
-  if (!drive_is_mapped(index)) return std::nullopt;
-  return g_drives[index].current_dir;
+  if (!drive_is_mapped(index)) return false;
+  const std::string& dir = g_drives[index].current_dir;
+  size_t n = std::min(dir.size(), static_cast<size_t>(kCurrentDirectorySize - 1));
+  dir.copy(directory, n);
+  directory[n] = '\0';
+  return true;
 }
 
 std::optional<ResolvedPath> resolve_dos_path(const char* dos_path) {

@@ -2,12 +2,29 @@
 #pragma once
 
 #include <cstdint>
+#if !KEL_HOST_DOS
 #include <optional>
 #include <string>
+#endif
 
 namespace kel::platform {
 
 constexpr int kDriveCount = 26;  // A: to Z:
+
+// DOS drive numbers as INT 21h uses them in Get Current Directory: 0 = current, 1 = A:.
+int dos_get_current_drive();               // 0 = A:
+bool dos_select_drive(int drive_index);    // 0 = A:; false when unmapped
+// The current directory of a drive (1 = A:, 0 = current), without drive and
+// leading backslash, empty for the root, into 64 bytes as DOS gives it (a longer
+// one is cut). False: no such drive.
+constexpr int kCurrentDirectorySize = 64;
+bool dos_get_current_directory(int drive_number, char* directory);
+
+// Sets the current directory of the path's drive (DOS Change Directory).
+bool dos_change_directory(const char* dos_path);
+
+#if !KEL_HOST_DOS
+// The virtual DOS machine's drive table.
 
 // Sets up the drive table as a DOS machine starts: KEL_DRIVE_<L> maps drive L;
 // A: defaults to the folder that holds the installer image (when one is given),
@@ -20,13 +37,6 @@ void drives_reset();  // no drive mapped, current drive C:
 void drives_map(char letter, const std::string& host_dir);
 bool drive_is_mapped(int drive_index);  // 0 = A:
 std::string drive_host_root(int drive_index);
-
-// DOS drive numbers as INT 21h uses them in Get Current Directory: 0 = current, 1 = A:.
-int dos_get_current_drive();               // 0 = A:
-bool dos_select_drive(int drive_index);    // 0 = A:; false when unmapped
-// The current directory of a drive (1 = A:, 0 = current), without drive and
-// leading backslash, empty for the root. Empty optional: no such drive.
-std::optional<std::string> dos_get_current_directory(int drive_number);
 
 // A DOS path (drive optional, relative or absolute, '\' or '/') resolved.
 struct ResolvedPath {
@@ -49,8 +59,6 @@ void forget_host_folders();
 // whatever is added to it later. Keyed by the canonical DOS form.
 std::optional<int64_t> known_folder_time(const std::string& dos);
 void remember_folder_time(const std::string& dos, int64_t mtime);
-
-// Sets the current directory of the path's drive (DOS Change Directory).
-bool dos_change_directory(const char* dos_path);
+#endif  // !KEL_HOST_DOS
 
 }  // namespace kel::platform

@@ -5,28 +5,32 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "platform/drives.h"
 #include "platform/video.h"
 
 namespace kel::platform {
 
-std::optional<std::string> dos_getenv(const char* name) {
-  if (const char* v = ::getenv(name)) return std::string(v);
-  if (std::string(name) == "COMSPEC") return std::string("/bin/sh");
-  return std::nullopt;
+bool dos_getenv(const char* name, char* value, size_t size) {
+  const char* v = ::getenv(name);
+  if (!v && std::string(name) == "COMSPEC") v = "/bin/sh";
+  if (!v || std::strlen(v) >= size) return false;
+  std::strcpy(value, v);
+  return true;
 }
 
 char dos_switch_char() { return '-'; }
 
-int dos_exec(const std::string& program, const std::string& switch_arg, const std::string& command_text) {
+int dos_exec(const char* program, const char* switch_arg, const char* command_text) {
   std::string cwd;
   if (auto r = resolve_dos_path(".")) cwd = r->host;
   console_suspend();
   pid_t pid = ::fork();
   if (pid == 0) {
     if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) _exit(127);
-    ::execl(program.c_str(), program.c_str(), switch_arg.c_str(), command_text.c_str(), static_cast<char*>(nullptr));
+    ::execl(program, program, switch_arg, command_text, static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = -1;

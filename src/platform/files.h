@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#if !KEL_HOST_DOS
 #include <string>
 #include <vector>
+#endif
 
 namespace kel::platform {
 
@@ -52,23 +54,30 @@ struct FindRecord {
   uint16_t date = 0;
   uint32_t size = 0;
   char name[13] = {};
-  // search state
+  // The search's own state, as each host keeps it.
+#if KEL_HOST_DOS
+  uint8_t dos_search[21] = {};  // DOS's reserved part of the transfer area
+#else
   std::vector<std::string> pending_hosts;
   std::vector<std::string> pending_names;
   size_t next = 0;
+#endif
 };
 // 0 when a file was found (the record filled), -1 when none.
 int dos_find_first(const char* pattern, uint8_t attributes, FindRecord& record);
 int dos_find_next(FindRecord& record);
-
-// DOS wildcard match of an 8.3 name against an 8.3 pattern with '*' and '?'.
-bool dos_wildcard_match(const std::string& pattern, const std::string& name);
 
 // The DOS packed local date (high 16 bits) and time (low 16 bits) of a UNIX time.
 uint32_t dos_stamp_from_unix(int64_t seconds);
 
 // Closes every open handle (process end, tests).
 void dos_close_all();
+
+#if !KEL_HOST_DOS
+// The virtual DOS machine's own helpers.
+
+// DOS wildcard match of an 8.3 name against an 8.3 pattern with '*' and '?'.
+bool dos_wildcard_match(const std::string& pattern, const std::string& name);
 
 // A file read at any offset from any thread: a second reader of a file that the
 // installer reads through a handle (an archive that is decoded ahead). Opened and
@@ -89,5 +98,7 @@ class SharedReader {
   int fd_ = -1;
   uint64_t size_ = 0;
 };
+
+#endif  // !KEL_HOST_DOS
 
 }  // namespace kel::platform

@@ -5,7 +5,13 @@
 
 namespace kel::platform {
 
+#if KEL_HOST_DOS
+// The DOS host draws into one page in its data segment and shows it in the
+// real video memory; the cells past the page go nowhere.
+constexpr int kVideoMemoryBytes = 4096;
+#else
 constexpr int kVideoMemoryBytes = 32768;  // one 32 KiB text segment
+#endif
 constexpr uint8_t kModeNotText = 0xFF;    // reported when no usable text screen exists
 
 // Video memory at segment 0xB800 (modes 1 to 3) or 0xB000 (mode 7); both are this buffer.

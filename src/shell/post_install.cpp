@@ -1,8 +1,6 @@
 #include "shell/post_install.h"
 
 #include <cstring>
-#include <optional>
-#include <string>
 
 #include "archive/extract.h"
 #include "archive/input.h"
@@ -57,13 +55,19 @@ int write_command_text(const char* path, const char* text_template, const char* 
   if (path == nullptr) return 0;
   int handle = platform::dos_create(path);
   if (handle < 0) return -1;
-  // Text mode: each line feed goes out as carriage return and line feed.
-  std::string text;
+  // Text mode: each line feed goes out as carriage return and line feed, a
+  // piece of the text at a time.
+  char piece[256];
+  size_t used = 0;
   for (size_t i = 0; i < n; ++i) {
-    if (out[i] == '\n') text.push_back('\r');
-    text.push_back(out[i]);
+    if (used + 2 > sizeof piece) {
+      platform::dos_write(handle, piece, used);
+      used = 0;
+    }
+    if (out[i] == '\n') piece[used++] = '\r';
+    piece[used++] = out[i];
   }
-  platform::dos_write(handle, text.data(), text.size());
+  platform::dos_write(handle, piece, used);
   platform::dos_close(handle);
   return 0;
 }
@@ -100,7 +104,13 @@ void write_start_batch(const ProgramEntry& entry, const char* target, char* batc
   if (*text_template != '\0') ++text_template;
   while (*text_template == ' ' || *text_template == '\n') ++text_template;
   char name[kPathSize];
-  copy_cut(name, sizeof name, name_length == 0 ? "START" : std::string(value, name_length).c_str());
+  if (name_length == 0) {
+    copy_cut(name, sizeof name, "START");
+  } else {
+    size_t kept = name_length < sizeof name ? name_length : sizeof name - 1;
+    std::memcpy(name, value, kept);
+    name[kept] = '\0';
+  }
   copy_cut(batch_path, kPathSize, name);
   compose_path(g_shell.batch_directory, batch_path, ".BAT", 0);
   write_command_text(batch_path, text_template, target);
@@ -110,12 +120,11 @@ void run_exec_command(const ProgramEntry& entry, char* target) {
   write_command_text(nullptr, entry.exec, target);
   change_to_directory(target);
   {
-    // Everything this block holds is released before the return below leaves it.
-    std::optional<std::string> comspec = platform::dos_getenv("COMSPEC");
+    char comspec[128];  // a full DOS path with room to spare
     const char* command = reinterpret_cast<const char*>(g_command_buffer);
-    if (comspec && std::strlen(command) <= kLongestCommandTail) {
-      std::string switch_arg = {platform::dos_switch_char(), 'c'};
-      platform::dos_exec(*comspec, switch_arg, command);
+    if (platform::dos_getenv("COMSPEC", comspec, sizeof comspec) && std::strlen(command) <= kLongestCommandTail) {
+      const char switch_arg[] = {platform::dos_switch_char(), 'c', '\0'};
+      platform::dos_exec(comspec, switch_arg, command);
     }
   }
   return_to_restart_point();

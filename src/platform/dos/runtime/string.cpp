@@ -9,6 +9,32 @@ size_t strlen(const char* s) {
   return n;
 }
 
+size_t strnlen(const char* s, size_t limit) {
+  size_t n = 0;
+  while (n < limit && s[n]) ++n;
+  return n;
+}
+
+size_t strcspn(const char* s, const char* reject) {
+  size_t n = 0;
+  while (s[n] && !strchr(reject, s[n])) ++n;
+  return n;
+}
+
+size_t strspn(const char* s, const char* accept) {
+  size_t n = 0;
+  while (s[n] && strchr(accept, s[n])) ++n;
+  return n;
+}
+
+char* strstr(const char* haystack, const char* needle) {
+  size_t n = strlen(needle);
+  for (; *haystack; ++haystack) {
+    if (strncmp(haystack, needle, n) == 0) return const_cast<char*>(haystack);
+  }
+  return n == 0 ? const_cast<char*>(haystack) : nullptr;
+}
+
 int strcmp(const char* a, const char* b) {
   while (*a && *a == *b) ++a, ++b;
   return static_cast<unsigned char>(*a) - static_cast<unsigned char>(*b);
