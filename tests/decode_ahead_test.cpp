@@ -18,6 +18,7 @@
 #include "compressor.h"
 #include "decode/bit_reader.h"
 #include "platform/drives.h"
+#include "watchdog.h"
 
 namespace kel {
 namespace {
@@ -169,6 +170,56 @@ TEST_F(DecodeAheadTest, MemberCopyingFromBeforeItsStartTakesTheRingAsLeft) {
   EXPECT_EQ(o.crc_errors, 0);
   EXPECT_EQ(o.files["COPY.DAT"], expect);
   EXPECT_EQ(o.files["LAST.DAT"], sample(4, 5000));
+}
+
+// Many archives and thread counts through the threaded path, each compared with
+// decoding alone. The large members are above the memory budget for decoded
+// bytes, with members behind them that fill it while the installer still writes
+// the first: every thread then waits for room, and only the installer's taking of
+// the front member can free it. A hang stops the run by the watchdog.
+TEST_F(DecodeAheadTest, StressManyArchivesAndThreadCounts) {
+  Watchdog watchdog("decoding ahead");
+  std::vector<ArjMember> small;
+  for (int i = 0; i < 400; ++i)
+    small.push_back(packed_member("S" + std::to_string(i) + ".DAT", sample(100 + static_cast<uint32_t>(i), 50 + static_cast<size_t>(i) * 37 % 3000),
+                                  static_cast<uint8_t>(1 + i % 4)));
+  std::vector<ArjMember> large;
+  for (int i = 0; i < 3; ++i) {
+    large.push_back(packed_member("L" + std::to_string(i) + ".DAT", sample(200 + static_cast<uint32_t>(i), 2'600'000 + static_cast<size_t>(i) * 300'000), static_cast<uint8_t>(1 + i)));
+    for (int j = 0; j < 4; ++j)
+      large.push_back(packed_member("M" + std::to_string(i) + std::to_string(j) + ".DAT",
+                                    sample(300 + static_cast<uint32_t>(i * 4 + j), 700'000), static_cast<uint8_t>(1 + j % 4)));
+  }
+  for (int i = 0; i < 40; ++i) large.push_back(small[static_cast<size_t>(i)]);
+  std::vector<uint8_t> large_archive = build_arj(large);
+  auto damaged = large;
+  for (size_t at : {size_t{2}, size_t{5}, size_t{11}}) {
+    auto& hit = damaged[at].packed;
+    for (size_t i = hit.size() / 2; i < hit.size() / 2 + 64; ++i) hit[i] ^= 0xA5;
+  }
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> archive;
+  };
+  std::vector<Case> cases = {
+      {"many small members", build_arj(small)},
+      {"large members above the budget", large_archive},
+      {"damaged large members", build_arj(damaged)},
+      {"cut in a large member", std::vector<uint8_t>(large_archive.begin(), large_archive.begin() + static_cast<long>(large_archive.size() / 3))},
+      {"cut in the small members", std::vector<uint8_t>(large_archive.begin(), large_archive.end() - 20'000)},
+  };
+  for (const Case& c : cases) {
+    watchdog.at(c.what);
+    Outcome alone = run(c.archive, 0);
+    for (int threads : {1, 2, 3, 4, 7}) {
+      watchdog.at(std::string(c.what) + ", " + std::to_string(threads) + " threads");
+      Outcome ahead = run(c.archive, threads);
+      EXPECT_EQ(ahead.result, alone.result) << c.what << ", " << threads << " threads";
+      EXPECT_EQ(ahead.crc_errors, alone.crc_errors) << c.what << ", " << threads << " threads";
+      EXPECT_EQ(ahead.console, alone.console) << c.what << ", " << threads << " threads";
+      EXPECT_TRUE(ahead.files == alone.files) << c.what << ", " << threads << " threads";
+    }
+  }
 }
 
 }  // namespace

@@ -149,13 +149,19 @@ class DecodeAhead {
   void tell_main_locked(const Job& job) {
     if (main_waiting_ && !jobs_.empty() && jobs_.front().get() == &job) main_cv_.notify_one();
   }
-  // Wakes the decoding threads when one of them can go on: memory was handed
-  // back, the front member changed, or the members found ahead fell to half.
+  // Wakes the decoding threads when one of them can go on. The thread of the
+  // front member is the one the installer's thread waits for, and it may wait for
+  // room while the members behind it hold the whole shared budget: it must be
+  // woken as soon as its own allowance has room again (the front member changed,
+  // or the installer took its bytes), whatever the others hold, or both sides
+  // wait for each other for ever. The others are woken when half the shared
+  // budget is free, and the search when the members found ahead fell to half.
   void wake_workers_locked() {
+    bool front = !jobs_.empty() && jobs_.front()->waiting_for_room && jobs_.front()->pending < kFrontBudget;
     bool budget = budget_waiters_ > 0 && pending_ <= kPendingBudget / 2;
     bool search = throttled_ && jobs_.size() <= kMembersAhead / 2;
     if (search) throttled_ = false;
-    if (budget || search) work_cv_.notify_all();
+    if (front || budget || search) work_cv_.notify_all();
   }
 
   void work();
@@ -279,9 +285,7 @@ void DecodeAhead::drop_front_locked() {
   job->cancelled = true;
   pending_ -= job->pending;
   jobs_.pop_front();
-  // The new front member's thread may wait for room that it now has.
-  if (!jobs_.empty() && jobs_.front()->waiting_for_room) work_cv_.notify_all();
-  else wake_workers_locked();
+  wake_workers_locked();
 }
 
 // Starts over at the installer's member: its own header tells the first job.
