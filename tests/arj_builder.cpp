@@ -38,7 +38,7 @@ std::vector<uint8_t> build_header(const ArjMember& m, const std::string& comment
   basic.push_back(m.file_type);
   basic.push_back(0);
   put32(basic, m.time_stamp);
-  put32(basic, static_cast<uint32_t>(m.packed.size()));
+  put32(basic, m.stated_size.value_or(static_cast<uint32_t>(m.packed.size())));
   put32(basic, m.original_size);
   put32(basic, m.crc);
   put16(basic, 0);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct ArjMember {
   uint8_t minimum_version = 1;
   uint32_t extended_position = 0;
   uint32_t time_stamp = 0x58713489;  // 2024-03-14 18:36:18
+  // The compressed size the header states, when it is to lie about the data.
+  std::optional<uint32_t> stated_size;
 };
 
 // A stored member of these bytes.

@@ -70,7 +70,11 @@ void* checked_alloc(uint16_t size) {
   return block + 1;
 }
 
-void skip_member() { archive_seek(static_cast<int32_t>(g_member.compressed_size), Origin::current); }
+// A compressed size that would take the input backwards (to loop over the same
+// headers) or past the end of the file is damage: the archive ends here.
+void skip_member() {
+  if (archive_skip(g_member.compressed_size) != 0) fatal_message(103);
+}
 
 int check_member(const char* name) {
   if (!member_is_refused(g_member.minimum_version, g_member.flags, g_member.method, g_member.archiver_version,

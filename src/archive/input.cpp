@@ -1,5 +1,6 @@
 #include "archive/input.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "archive/crc.h"
@@ -18,6 +19,13 @@ int archive_open(const char* path) {
   if (g_input.archive_handle >= 0) return -1;
   int handle = platform::dos_open(path, platform::OpenAccess::read);
   if (handle < 0) return -1;
+  long long end = platform::dos_seek(handle, 0, platform::SeekOrigin::end);
+  if (end < 0 || platform::dos_seek(handle, 0, platform::SeekOrigin::start) != 0) {
+    platform::dos_close(handle);
+    return -1;
+  }
+  // Positions are signed 32-bit: what lies beyond cannot be reached anyway.
+  g_input.file_end = end > INT32_MAX ? static_cast<uint32_t>(INT32_MAX) : static_cast<uint32_t>(end);
   g_input.archive_handle = static_cast<int16_t>(handle);
   g_input.buffer_base = 0;
   g_input.read_offset = 0;
@@ -54,6 +62,12 @@ int archive_seek(int32_t offset, Origin origin) {
   g_input.buffer_base = static_cast<uint32_t>(pos);
   g_input.buffered_count = 0;
   return 0;
+}
+
+int archive_skip(uint32_t count) {
+  uint64_t to = static_cast<uint64_t>(static_cast<uint32_t>(archive_tell())) + count;
+  if (to > g_input.file_end) return -1;
+  return archive_seek(static_cast<int32_t>(to), Origin::start);
 }
 
 // Format notes: every file read asks for a multiple of 512 bytes, and up to 511

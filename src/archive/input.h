@@ -18,6 +18,7 @@ struct InputState {
   uint32_t buffer_base = 0;      // file position of the buffer's first byte
   int read_offset = 0;           // 0 to 7168
   int16_t buffered_count = 0;    // unread bytes from the read position on
+  uint32_t file_end = 0;         // the archive file's size, taken when it is opened
 };
 extern InputState g_input;
 
@@ -27,6 +28,9 @@ int archive_open(const char* path);
 int archive_close();
 int32_t archive_tell();
 int archive_seek(int32_t offset, Origin origin);
+// Moves count bytes forward. A skip can neither go backwards nor past the end of
+// the archive file (a size that points there is damage): -1, nothing moved.
+int archive_skip(uint32_t count);
 int ensure_input(int16_t n);
 uint8_t read_input_byte();
 uint16_t read_input_word();

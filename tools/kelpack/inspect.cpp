@@ -53,6 +53,52 @@ const char* method_name(int method) {
   return method >= 0 && method <= 4 ? names[method] : "?";
 }
 
+// Lists one volume: the main header, its comment (on the first volume) and the
+// members. False when it cannot be read.
+bool list_volume(const char* path, const VolumeWalk& walk, uint16_t& continues, uint32_t& total_original,
+                 uint32_t& total_packed, uint32_t& members) {
+  ArchiveEntry entry;
+  char comment[kCommentSize];
+  if (find_main_header(walk) < 0 || read_header(entry, comment) != 0) {
+    std::fprintf(stderr, "kelpack: %s holds no ARJ archive\n", path);
+    return false;
+  }
+  continues = entry.continues;
+  std::printf("Archive %s%s\n", path, entry.continues ? " (continues on the next volume)" : "");
+  if (walk.number == 1 && comment[0] != '\0') {
+    std::printf("Comment (install script):\n");
+    for (const char* line = comment; *line;) {
+      const char* end = std::strchr(line, '\n');
+      size_t n = end ? static_cast<size_t>(end - line) : std::strlen(line);
+      std::printf("  | %.*s\n", static_cast<int>(n), line);
+      line += n + (end ? 1 : 0);
+    }
+  }
+  std::printf("  %-6s %10s %10s %8s  %-4s %s\n", "method", "original", "packed", "crc-32", "type", "name");
+  int r;
+  while ((r = read_header(entry, nullptr)) == 0) {
+    std::printf("  %-6s %10u %10u %08x  %-4s %s%s%s\n", method_name(g_member.method), g_member.original_size,
+                g_member.compressed_size, g_member.file_crc, g_member.file_type == 1 ? "text" : "bin", entry.path,
+                (g_member.flags & kFlagGarbled) ? " (garbled)" : "",
+                g_member.extended_file_position ? " (continued)" : "");
+    char relative[kPathSize];
+    if (entry.name_too_long || !reduce_member_name(entry.path, relative))
+      std::printf("         the installer skips this name: it leads outside the target, names a device or holds "
+                  "bytes no DOS name holds\n");
+    else if (std::strcmp(relative, entry.path) != 0)
+      std::printf("         the installer writes it below the target as %s\n", relative);
+    total_original += g_member.original_size;
+    total_packed += g_member.compressed_size;
+    ++members;
+    skip_member();
+  }
+  if (r < 0) {
+    std::fprintf(stderr, "kelpack: %s: damaged header\n", path);
+    return false;
+  }
+  return true;
+}
+
 // Lists one archive (all its volumes); returns false when it cannot be read.
 bool list_archive(const std::string& dos_path, int32_t start) {
   char path[kPathSize];
@@ -66,46 +112,18 @@ bool list_archive(const std::string& dos_path, int32_t start) {
       return false;
     }
     ArchiveCloser closer;
-    ArchiveEntry entry;
-    char comment[kCommentSize];
-    if (find_main_header(walk) < 0 || read_header(entry, comment) != 0) {
-      std::fprintf(stderr, "kelpack: %s holds no ARJ archive\n", path);
-      return false;
-    }
-    std::printf("Archive %s%s\n", path, entry.continues ? " (continues on the next volume)" : "");
-    if (walk.number == 1 && comment[0] != '\0') {
-      std::printf("Comment (install script):\n");
-      for (const char* line = comment; *line;) {
-        const char* end = std::strchr(line, '\n');
-        size_t n = end ? static_cast<size_t>(end - line) : std::strlen(line);
-        std::printf("  | %.*s\n", static_cast<int>(n), line);
-        line += n + (end ? 1 : 0);
-      }
-    }
-    std::printf("  %-6s %10s %10s %8s  %-4s %s\n", "method", "original", "packed", "crc-32", "type", "name");
-    int r;
-    while ((r = read_header(entry, nullptr)) == 0) {
-      std::printf("  %-6s %10u %10u %08x  %-4s %s%s%s\n", method_name(g_member.method), g_member.original_size,
-                  g_member.compressed_size, g_member.file_crc, g_member.file_type == 1 ? "text" : "bin", entry.path,
-                  (g_member.flags & kFlagGarbled) ? " (garbled)" : "",
-                  g_member.extended_file_position ? " (continued)" : "");
-      char relative[kPathSize];
-      if (entry.name_too_long || !reduce_member_name(entry.path, relative))
-        std::printf("         the installer skips this name: it leads outside the target, names a device or holds "
-                    "bytes no DOS name holds\n");
-      else if (std::strcmp(relative, entry.path) != 0)
-        std::printf("         the installer writes it below the target as %s\n", relative);
-      total_original += g_member.original_size;
-      total_packed += g_member.compressed_size;
-      ++members;
-      skip_member();
-    }
-    uint16_t continues = entry.continues;
+    uint16_t continues = 0;
+    bool ok = false;
+    // A read error or a size that leads out of the file ends the listing as damage
+    // (the installer's message has been printed by the layer that found it).
+    RecoveryKind kind =
+        recover([&] { ok = list_volume(path, walk, continues, total_original, total_packed, members); });
     archive_close();
-    if (r < 0) {
-      std::fprintf(stderr, "kelpack: %s: damaged header\n", path);
+    if (kind != kRecoveryFinished) {
+      std::fprintf(stderr, "kelpack: %s: damaged archive\n", path);
       return false;
     }
+    if (!ok) return false;
     if (!next_volume(path, continues, walk)) break;
   }
   std::printf("  %u members, %u bytes, %u packed\n", members, total_original, total_packed);
