@@ -13,10 +13,10 @@
 #include "archive/decode_ahead.h"
 #include "archive/driver.h"
 #include "archive/extract.h"
-#include "arj_builder.h"
+#include "archive/member_decoding.h"
 #include "archive_support.h"
+#include "arj_builder.h"
 #include "compressor.h"
-#include "decode/bit_reader.h"
 #include "platform/drives.h"
 #include "watchdog.h"
 

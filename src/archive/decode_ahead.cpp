@@ -11,11 +11,10 @@
 #include "archive/header_peek.h"
 #include "archive/headers.h"
 #include "archive/input.h"
+#include "archive/member_decoding.h"
 #include "archive/output.h"
 #include "archive/progress.h"
 #include "console/messages.h"
-#include "decode/bit_reader.h"
-#include "decode/decoder_choice.h"
 #include "decode/fast_decoder.h"
 #include "platform/files.h"
 #include "platform/processors.h"
@@ -263,7 +262,7 @@ void DecodeAhead::run(FastDecoder& decoder, const std::shared_ptr<Job>& job, std
     fetched = decoder.decode(job->method, source, job->compressed_size, static_cast<int32_t>(job->original_size), sink,
                              nullptr);
   } catch (const DecodeFailure& f) {
-    failure = f.message;
+    failure = decode_error_message(f.error);
   } catch (const Cancelled&) {
     return;
   } catch (const std::bad_alloc&) {
@@ -366,7 +365,7 @@ bool DecodeAhead::take() {
     lock.unlock();
     progress_tick();
     auto n = static_cast<uint32_t>(piece.size());
-    ring_absorb(at, piece.data(), n);
+    ring_absorb(g_ring, at, piece.data(), n);
     g_running_crc = crc_after;  // the thread ahead counted these bytes
     for (uint32_t done = 0; done < n;) {
       uint16_t part = static_cast<uint16_t>(n - done > 65535 ? 65535 : n - done);

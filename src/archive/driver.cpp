@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "archive/decode_ahead.h"
+#include "archive/decode_extras.h"
 #include "archive/extract.h"
 #include "archive/headers.h"
 #include "archive/input.h"
@@ -68,12 +68,12 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
       return r != 0 ? -1 : 0;
     }
     uint16_t continues = entry.continues;
-    DecodeAheadScope ahead(entry.archive_path, decode_ahead_threads(false));
+    extras_archive_begin(entry.archive_path, false);
 
     // Directory mode: each member under an error point of its own.
     bool point_set = false;
-    r = read_header(entry, nullptr);
     RecoveryKind kind = recover([&] {
+      r = read_header(entry, nullptr);
       while (r == 0) {
         // Nothing of an earlier member may be taken for this one's output.
         forget_output();
@@ -98,11 +98,13 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
     if (kind != kRecoveryFinished) {
       if (kind != kRecoveryErrorPoint || !point_set) {
         // Not this point's return: the caller's point is still in force.
+        extras_archive_end();
         archive_close();
         pass_on(kind);
       }
       r = -2;
     }
+    extras_archive_end();
     archive_close();
     if (r < 0) {
       delete_unfinished();

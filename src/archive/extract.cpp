@@ -4,12 +4,11 @@
 #include <cstring>
 
 #include "archive/crc.h"
-#include "archive/decode_ahead.h"
 #include "archive/input.h"
+#include "archive/member_decoding.h"
 #include "archive/output.h"
 #include "archive/progress.h"
 #include "console/messages.h"
-#include "decode/decoder_choice.h"
 #include "format/payload.h"
 #include "platform/files.h"
 
@@ -171,7 +170,7 @@ void extract_data() {
   g_running_crc = 0xFFFFFFFFu;
   auto size = static_cast<int32_t>(g_member.original_size);
   if (g_member.method == 0) copy_stored();
-  else if (!decode_member_ahead()) decode_member(g_member.method, size);
+  else decode_member(g_member.method, size);
 }
 
 int extract_file(ArchiveEntry* entry) {

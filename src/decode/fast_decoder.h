@@ -1,13 +1,13 @@
 // The fast decoders of methods 1 to 4 with all their state in one object, so that
 // one runs on the installer's own thread and others can decode ahead beside it.
-// The same output, failures and final input position as the byte-at-a-time
-// decoders, several times quicker.
+// The same output, failures and final input position as the clear decoders,
+// several times quicker. Built for the Linux host only.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "decode/byte_source.h"
+#include "decode/decoder_io.h"
 #include "decode/fast_input.h"
 #include "decode/output_window.h"
 

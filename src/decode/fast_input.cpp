@@ -50,13 +50,13 @@ void FastInput::check_truncation(uint32_t read_ahead_bits) {
   uint64_t wanted = (consumed_bits() + read_ahead_bits + 16 + 7) / 8;
   if (wanted > size_) wanted = size_;
   if (truncated_) {
-    if (wanted > available_) throw DecodeFailure{103};
+    if (wanted > available_) throw DecodeFailure{DecodeError::truncated};
     return;
   }
   // Bytes the look-ahead reader would have fetched beyond those taken here: they
   // must exist (a couple at most).
   uint32_t handed = size_ - left_;  // bytes the source has handed out
-  if (wanted > handed && !source_->has(static_cast<uint32_t>(wanted - handed))) throw DecodeFailure{103};
+  if (wanted > handed && !source_->has(static_cast<uint32_t>(wanted - handed))) throw DecodeFailure{DecodeError::truncated};
 }
 
 uint32_t FastInput::end(uint32_t read_ahead_bits) {

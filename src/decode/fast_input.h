@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "decode/byte_source.h"
+#include "decode/decoder_io.h"
 
 namespace kel {
 
@@ -49,10 +49,11 @@ class FastInput {
   // Hands the input back: the source stands behind the bytes the 16-bit
   // look-ahead reader would have fetched after read_ahead_bits consumed bits
   // beyond those consumed here. Returns how many bytes of the member that is.
-  // Throws message 103 when those bytes lie beyond the end of a truncated archive.
+  // Throws DecodeError::truncated when those bytes lie beyond the end of a
+  // truncated archive.
   uint32_t end(uint32_t read_ahead_bits = 0);
-  // Message 103 when the bits consumed so far (plus read_ahead_bits) reach past a
-  // truncated archive's end; called before any other message is raised.
+  // DecodeError::truncated when the bits consumed so far (plus read_ahead_bits)
+  // reach past a truncated archive's end; checked before any other failure.
   void check_truncation(uint32_t read_ahead_bits = 0);
 
   // At least 56 valid bits whenever the view holds 8 bytes; else as many as exist

@@ -2,38 +2,23 @@
 
 #include <cstring>
 
-#include "archive/output.h"
-#include "console/messages.h"
-#include "decode/bit_reader.h"
-
 namespace kel {
 namespace {
 
-constexpr int kMessageBadCode = 101;
 constexpr int kMatchWithoutWrap = kRingSize - 256 - 1;  // 26367
 
-struct HuffmanState {
-  uint16_t block_left = 0;                    // symbols left in the block
-  uint8_t char_lengths[kCharSymbols];
-  uint16_t char_table[1 << kCharTableBits];
-  uint8_t small_lengths[kLengthCodeSymbols];  // code-length code, then position code
-  uint16_t small_table[1 << kSmallTableBits];
-  uint16_t left[kTreeNodes];                  // inner nodes of codes longer than a table
-  uint16_t right[kTreeNodes];
-};
-HuffmanState g_huff;
-
-[[noreturn]] void bad_code() { fatal_message(kMessageBadCode); }
-
 // Looks a symbol up without consuming its code: table first, then the tree,
-// one bit per step.
-uint16_t lookup(const uint16_t* table, int table_bits, int symbol_count) {
-  uint16_t entry = table[g_bits.lookahead >> (16 - table_bits)];
+// one bit per step. A path that leaves the tree is a damaged code (symbol 0).
+uint16_t lookup(ClearStream& s, const HuffmanState& h, const uint16_t* table, int table_bits, int symbol_count) {
+  uint16_t entry = table[s.lookahead >> (16 - table_bits)];
   uint16_t mask = static_cast<uint16_t>(1u << (15 - table_bits));
   int steps = 0;
   while (entry >= symbol_count) {
-    if (entry >= kTreeNodes || ++steps > 16) bad_code();
-    entry = (g_bits.lookahead & mask) ? g_huff.right[entry] : g_huff.left[entry];
+    if (entry >= kTreeNodes || ++steps > 16) {
+      fail(s, DecodeError::bad_code);
+      return 0;
+    }
+    entry = (s.lookahead & mask) ? h.right[entry] : h.left[entry];
     mask = static_cast<uint16_t>(mask >> 1);
   }
   return entry;
@@ -41,85 +26,93 @@ uint16_t lookup(const uint16_t* table, int table_bits, int symbol_count) {
 
 // Reads the lengths of the code-length code (19 symbols, a zero run after index 3)
 // or of the position code (17 symbols).
-void read_small_lengths(int symbol_count, int count_bits, int special_index) {
-  int n = take_bits(count_bits);
+void read_small_lengths(ClearStream& s, HuffmanState& h, int symbol_count, int count_bits, int special_index) {
+  int n = take_bits(s, count_bits);
   if (n == 0) {
-    int s = take_bits(count_bits);
-    if (s >= symbol_count) bad_code();
-    std::memset(g_huff.small_lengths, 0, static_cast<size_t>(symbol_count));
-    for (uint16_t& e : g_huff.small_table) e = static_cast<uint16_t>(s);
+    int only = take_bits(s, count_bits);
+    if (only >= symbol_count) return fail(s, DecodeError::bad_code);
+    std::memset(h.small_lengths, 0, static_cast<size_t>(symbol_count));
+    for (uint16_t& e : h.small_table) e = static_cast<uint16_t>(only);
     return;
   }
-  if (n > symbol_count) bad_code();
+  if (n > symbol_count) return fail(s, DecodeError::bad_code);
   int i = 0;
   while (i < n) {
-    int c = g_bits.lookahead >> 13;
+    int c = s.lookahead >> 13;
     if (c == 7) {
       // Lengths of 7 and more: a run of 1 bits behind the three, closed by a 0.
       uint16_t mask = 1u << 12;
-      while (mask & g_bits.lookahead) {
+      while (mask & s.lookahead) {
         mask = static_cast<uint16_t>(mask >> 1);
         ++c;
       }
     }
-    skip_bits(c < 7 ? 3 : c - 3);
-    if (c > 16) bad_code();
-    g_huff.small_lengths[i++] = static_cast<uint8_t>(c);
+    skip_bits(s, c < 7 ? 3 : c - 3);
+    if (c > 16) return fail(s, DecodeError::bad_code);
+    h.small_lengths[i++] = static_cast<uint8_t>(c);
     if (i == special_index) {
-      int zeros = take_bits(2);
-      while (--zeros >= 0 && i < symbol_count) g_huff.small_lengths[i++] = 0;
+      int zeros = take_bits(s, 2);
+      while (--zeros >= 0 && i < symbol_count) h.small_lengths[i++] = 0;
     }
   }
-  while (i < symbol_count) g_huff.small_lengths[i++] = 0;
-  build_decode_table(symbol_count, g_huff.small_lengths, kSmallTableBits, g_huff.small_table);
+  while (i < symbol_count) h.small_lengths[i++] = 0;
+  if (!build_decode_table(h, symbol_count, h.small_lengths, kSmallTableBits, h.small_table))
+    fail(s, DecodeError::bad_code);
 }
 
 // Reads the literal/length code's lengths, themselves coded with the code-length code.
-void read_char_lengths() {
-  int n = take_bits(kCharBits);
+void read_char_lengths(ClearStream& s, HuffmanState& h) {
+  int n = take_bits(s, kCharBits);
   if (n == 0) {
-    int s = take_bits(kCharBits);
-    if (s >= kCharSymbols) bad_code();
-    std::memset(g_huff.char_lengths, 0, sizeof g_huff.char_lengths);
-    for (uint16_t& e : g_huff.char_table) e = static_cast<uint16_t>(s);
+    int only = take_bits(s, kCharBits);
+    if (only >= kCharSymbols) return fail(s, DecodeError::bad_code);
+    std::memset(h.char_lengths, 0, sizeof h.char_lengths);
+    for (uint16_t& e : h.char_table) e = static_cast<uint16_t>(only);
     return;
   }
-  if (n > kCharSymbols) bad_code();
+  if (n > kCharSymbols) return fail(s, DecodeError::bad_code);
   int i = 0;
   while (i < n) {
-    int c = lookup(g_huff.small_table, kSmallTableBits, kLengthCodeSymbols);
-    skip_bits(g_huff.small_lengths[c]);
+    int c = lookup(s, h, h.small_table, kSmallTableBits, kLengthCodeSymbols);
+    if (failed(s)) return;
+    skip_bits(s, h.small_lengths[c]);
     if (c <= 2) {
-      int zeros = c == 0 ? 1 : c == 1 ? take_bits(4) + 3 : take_bits(9) + 20;
-      if (i + zeros > kCharSymbols) bad_code();
-      while (--zeros >= 0) g_huff.char_lengths[i++] = 0;
+      int zeros = c == 0 ? 1 : c == 1 ? take_bits(s, 4) + 3 : take_bits(s, 9) + 20;
+      if (i + zeros > kCharSymbols) return fail(s, DecodeError::bad_code);
+      while (--zeros >= 0) h.char_lengths[i++] = 0;
     } else {
-      g_huff.char_lengths[i++] = static_cast<uint8_t>(c - 2);
+      h.char_lengths[i++] = static_cast<uint8_t>(c - 2);
     }
   }
-  while (i < kCharSymbols) g_huff.char_lengths[i++] = 0;
-  build_decode_table(kCharSymbols, g_huff.char_lengths, kCharTableBits, g_huff.char_table);
+  while (i < kCharSymbols) h.char_lengths[i++] = 0;
+  if (!build_decode_table(h, kCharSymbols, h.char_lengths, kCharTableBits, h.char_table))
+    fail(s, DecodeError::bad_code);
 }
 
-uint16_t decode_char() {
-  if (g_huff.block_left == 0) {
+// The next literal or length symbol; a block's code tables are read before its
+// first symbol. Undefined (0) once the stream has failed.
+uint16_t decode_char(ClearStream& s, HuffmanState& h) {
+  if (h.block_left == 0) {
     // A block size field of 0 stands for 65536 symbols: the count wraps.
-    g_huff.block_left = take_bits(16);
-    read_small_lengths(kLengthCodeSymbols, kSmallCountBits, kSpecialIndex);
-    read_char_lengths();
-    read_small_lengths(kPositionSymbols, kSmallCountBits, -1);
+    h.block_left = take_bits(s, 16);
+    read_small_lengths(s, h, kLengthCodeSymbols, kSmallCountBits, kSpecialIndex);
+    if (!failed(s)) read_char_lengths(s, h);
+    if (!failed(s)) read_small_lengths(s, h, kPositionSymbols, kSmallCountBits, -1);
+    if (failed(s)) return 0;
   }
-  --g_huff.block_left;
-  uint16_t c = lookup(g_huff.char_table, kCharTableBits, kCharSymbols);
-  skip_bits(g_huff.char_lengths[c]);
+  --h.block_left;
+  uint16_t c = lookup(s, h, h.char_table, kCharTableBits, kCharSymbols);
+  if (failed(s)) return 0;
+  skip_bits(s, h.char_lengths[c]);
   return c;
 }
 
-uint16_t decode_position() {
-  uint16_t j = lookup(g_huff.small_table, kSmallTableBits, kPositionSymbols);
-  skip_bits(g_huff.small_lengths[j]);
+uint16_t decode_position(ClearStream& s, HuffmanState& h) {
+  uint16_t j = lookup(s, h, h.small_table, kSmallTableBits, kPositionSymbols);
+  if (failed(s)) return 0;
+  skip_bits(s, h.small_lengths[j]);
   if (j == 0) return 0;
-  return static_cast<uint16_t>((1u << (j - 1)) + take_bits(j - 1));
+  return static_cast<uint16_t>((1u << (j - 1)) + take_bits(s, j - 1));
 }
 
 }  // namespace
@@ -140,10 +133,10 @@ bool canonical_starts(int symbol_count, const uint8_t* lengths, uint32_t count[1
   return start[17] == 0x10000u;
 }
 
-void build_decode_table(int symbol_count, const uint8_t* lengths, int table_bits, uint16_t* table) {
+bool build_decode_table(HuffmanState& h, int symbol_count, const uint8_t* lengths, int table_bits, uint16_t* table) {
   uint32_t count[17];
   uint32_t start[18];
-  if (!canonical_starts(symbol_count, lengths, count, start)) bad_code();
+  if (!canonical_starts(symbol_count, lengths, count, start)) return false;
 
   int shift = 16 - table_bits;
   uint32_t weight[17];
@@ -171,47 +164,50 @@ void build_decode_table(int symbol_count, const uint8_t* lengths, int table_bits
       uint16_t* slot = &table[k >> shift];
       for (int steps = len - table_bits; steps > 0; --steps) {
         if (*slot == 0) {
-          if (avail >= kTreeNodes) bad_code();
-          g_huff.left[avail] = g_huff.right[avail] = 0;
+          if (avail >= kTreeNodes) return false;
+          h.left[avail] = h.right[avail] = 0;
           *slot = static_cast<uint16_t>(avail++);
         }
-        if (*slot < symbol_count || *slot >= kTreeNodes) bad_code();
-        slot = (k & mask) ? &g_huff.right[*slot] : &g_huff.left[*slot];
+        if (*slot < symbol_count || *slot >= kTreeNodes) return false;
+        slot = (k & mask) ? &h.right[*slot] : &h.left[*slot];
         k = (k << 1) & 0xFFFF;
       }
       *slot = static_cast<uint16_t>(s);
     }
     start[len] = next;
   }
+  return true;
 }
 
-void decode_huffman(int32_t original_size) {
-  g_huff.block_left = 0;
-  start_bits();
+void decode_huffman(ClearStream& s, HuffmanState& h, int32_t original_size) {
+  h.block_left = 0;
   int32_t count = 0;
-  int r = 0;
   while (count < original_size) {
-    uint16_t c = decode_char();
+    uint16_t c = decode_char(s, h);
+    if (failed(s)) return;
     if (c <= 255) {
-      ring_put(r, static_cast<uint8_t>(c));
+      ring_put(s, static_cast<uint8_t>(c));
       ++count;
       continue;
     }
     int length = c - 253;
-    int position = decode_position();
-    if (position >= kRingSize) bad_code();
+    int position = decode_position(s, h);
+    if (failed(s)) return;
+    if (position >= kRingSize) return fail(s, DecodeError::bad_code);
     // The output never grows past the member's original size.
     if (length > original_size - count) length = original_size - count;
     count += length;
-    int i = r - position - 1;
+    int i = s.position - position - 1;
     if (i < 0) i += kRingSize;
+    int r = s.position;
     if (r > i && r < kMatchWithoutWrap) {
-      while (--length >= 0) g_ring[r++] = g_ring[i++];
+      // Neither end wraps and the ring cannot fill: a plain forward copy.
+      while (--length >= 0) s.ring[r++] = s.ring[i++];
+      s.position = r;
     } else {
-      ring_copy(r, i, length);
+      ring_copy(s, i, length);
     }
   }
-  if (r != 0) write_output(g_ring, static_cast<uint16_t>(r));
 }
 
 }  // namespace kel

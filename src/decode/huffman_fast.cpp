@@ -9,11 +9,11 @@ namespace {
 
 [[noreturn]] void bad_code(FastInput& in) {
   in.check_truncation();  // a read past a truncated archive comes first
-  throw DecodeFailure{101};
+  throw DecodeFailure{DecodeError::bad_code};
 }
 
-// Builds a table for a complete canonical code, or gives message 101 as the
-// byte-at-a-time decoder does: lengths above 16, or a code that is not complete.
+// Builds a table for a complete canonical code, or fails on a damaged code as the
+// clear decoder does: lengths above 16, or a code that is not complete.
 void build(FastInput& in, FastTable& t, int symbols, const uint8_t* lengths, int primary) {
   uint32_t count[17];
   uint32_t start[18];

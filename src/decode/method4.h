@@ -4,9 +4,12 @@
 
 #include <cstdint>
 
+#include "decode/clear_stream.h"
+
 namespace kel {
 
-// Decodes one member of original_size bytes through write_output.
-void decode_method4(int32_t original_size);
+// Decodes one member of original_size bytes from the stream begun for it. Stops
+// when the archive ends inside the member, which the stream then holds.
+void decode_method4(ClearStream& s, int32_t original_size);
 
 }  // namespace kel

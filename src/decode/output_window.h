@@ -4,16 +4,10 @@
 
 #include <cstdint>
 
-#include "decode/bit_reader.h"
+#include "decode/clear_stream.h"
+#include "decode/decoder_io.h"
 
 namespace kel {
-
-// Takes the decoded bytes of a member, in order.
-class OutputSink {
- public:
-  virtual ~OutputSink() = default;
-  virtual void take(const uint8_t* data, uint32_t n) = 0;
-};
 
 class OutputWindow {
  public:

@@ -11,11 +11,10 @@
 #include "archive/crc.h"
 #include "archive/headers.h"
 #include "archive/input.h"
+#include "archive/member_decoding.h"
 #include "archive/output.h"
 #include "console/messages.h"
 #include "console/recovery.h"
-#include "decode/bit_reader.h"
-#include "decode/decoder_choice.h"
 #include "fuzz_support.h"
 
 namespace kel::differential {

@@ -12,10 +12,10 @@
 #include "archive/extract.h"
 #include "archive/headers.h"
 #include "archive/input.h"
+#include "archive/member_decoding.h"
 #include "archive/output.h"
 #include "console/messages.h"
 #include "console/recovery.h"
-#include "decode/bit_reader.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "create_command.h"
 #include "archive/decode_ahead.h"
-#include "decode/decoder_choice.h"
+#include "archive/member_decoding.h"
+#include "create_command.h"
 #include "extract_command.h"
 #include "image_command.h"
 #include "inspect.h"

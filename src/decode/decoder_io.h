@@ -1,0 +1,44 @@
+// The decoders' two ends and how they fail. Packed bytes come in from a source
+// and decoded bytes go out to a sink; a decoder knows nothing of archives, files
+// or messages. What a failure means to the user is the archive layer's to say.
+#pragma once
+
+#include <cstdint>
+
+namespace kel {
+
+// Where a member's packed bytes come from: the archive's input on the
+// installer's thread, a reader of its own on a thread that decodes ahead, or a
+// buffer in a test.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // The member's next bytes, at most limit of them (limit > 0); false when the
+  // archive has ended.
+  virtual bool next(const uint8_t*& begin, const uint8_t*& end, uint32_t limit) = 0;
+  // True when n more bytes than those handed out exist in the archive.
+  virtual bool has(uint32_t n) = 0;
+  // The input moves by delta bytes from behind those handed out.
+  virtual void move(int32_t delta) = 0;
+};
+
+// Takes the decoded bytes of a member, in order.
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+  virtual void take(const uint8_t* data, uint32_t n) = 0;
+};
+
+enum class DecodeError : uint8_t {
+  none = 0,
+  bad_code,   // a damaged code table or a match from beyond the ring
+  truncated,  // the archive ended inside the member's packed bytes
+};
+
+// How the fast decoders give up on a member inside their loops; their entries
+// may let it out, the clear decoders never throw.
+struct DecodeFailure {
+  DecodeError error;
+};
+
+}  // namespace kel
