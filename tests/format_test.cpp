@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "format/arj_header.h"
 #include "format/crc32.h"
 #include "format/dos_name.h"
 #include "format/dos_time.h"
@@ -190,6 +191,114 @@ TEST(FormatPayload, RecordNameAndSize) {
   std::memcpy(record + kEntryName, "SPINDLE.ARJ", 12);
   parse_payload_record(record, r);
   EXPECT_STREQ(r.name, "SPINDLE.ARJ");
+}
+
+// A basic header of a member as an archiver writes it: 30 fixed bytes (34 with an
+// extended file position), the name, the comment.
+std::vector<uint8_t> basic_header(uint8_t flags, const std::string& name, const std::string& comment) {
+  bool ext = (flags & kFlagExtFilePosition) != 0;
+  std::vector<uint8_t> b(ext ? 34 : 30, 0);
+  b[0] = static_cast<uint8_t>(b.size());
+  b[1] = 11;  // archiver version
+  b[2] = 1;   // minimum version
+  b[3] = 2;   // host
+  b[4] = flags;
+  b[5] = 3;  // method
+  b[6] = 1;  // text
+  put_le32(b.data() + 8, 0x5A5B1234);
+  put_le32(b.data() + 12, 1000);
+  put_le32(b.data() + 16, 5000);
+  put_le32(b.data() + 20, 0xCAFEF00D);
+  put_le16(b.data() + 26, 0x21);
+  if (ext) put_le32(b.data() + 30, 77777);
+  b.insert(b.end(), name.begin(), name.end());
+  b.push_back(0);
+  b.insert(b.end(), comment.begin(), comment.end());
+  b.push_back(0);
+  return b;
+}
+
+TEST(FormatArjHeader, FieldsNameAndComment) {
+  std::vector<uint8_t> b = basic_header(kFlagExtFilePosition | kFlagVolume, "DIR/X.TXT", "the comment");
+  uint8_t buffer[kBasicHeaderBuffer];
+  std::memcpy(buffer, b.data(), b.size());
+  BasicHeader h;
+  parse_basic_header(buffer, static_cast<uint16_t>(b.size()), h);
+  EXPECT_EQ(h.first_size, 34);
+  EXPECT_EQ(h.archiver_version, 11);
+  EXPECT_EQ(h.minimum_version, 1);
+  EXPECT_EQ(h.host_os, kHostUnix);
+  EXPECT_EQ(h.flags, kFlagExtFilePosition | kFlagVolume);
+  EXPECT_EQ(h.method, 3);
+  EXPECT_EQ(h.file_type, 1);
+  EXPECT_EQ(h.time_stamp, 0x5A5B1234u);
+  EXPECT_EQ(h.compressed_size, 1000u);
+  EXPECT_EQ(h.original_size, 5000u);
+  EXPECT_EQ(h.file_crc, 0xCAFEF00Du);
+  EXPECT_EQ(h.file_mode, 0x21);
+  EXPECT_EQ(h.extended_file_position, 77777u);
+  EXPECT_STREQ(h.name, "DIR/X.TXT");
+  EXPECT_STREQ(h.comment, "the comment");
+  EXPECT_FALSE(member_is_refused(h));
+}
+
+// Damaged headers: whatever they claim, the fields are read from inside the header
+// (zeros beyond its end) and both texts end inside the buffer.
+TEST(FormatArjHeader, DamagedHeadersReadWithinTheirBytes) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    uint32_t extended_position;
+    uint32_t original_size;
+    std::string name, comment;
+  };
+  std::vector<uint8_t> plain = basic_header(0, "A.TXT", "note");
+  std::vector<uint8_t> far_name = plain;
+  far_name[0] = 200;  // the name would start behind the header's end
+  std::vector<uint8_t> unended = plain;
+  unended.resize(30 + 3);  // "A.T", no terminator, no comment
+  std::vector<uint8_t> no_comment = plain;
+  no_comment.resize(30 + 6);  // "A.TXT" and its NUL: the comment is cut off
+  std::vector<uint8_t> short_one = plain;
+  short_one.resize(14);  // cut inside the fixed fields
+  std::vector<uint8_t> ext_flag_short = basic_header(kFlagExtFilePosition, "B", "");
+  ext_flag_short.resize(32);  // the extended file position half there
+  std::vector<uint8_t> no_flag = basic_header(0, "C", "");
+  no_flag[0] = 34;  // room for a position, but no flag asks for it
+  no_flag.insert(no_flag.begin() + 30, {1, 2, 3, 4});
+  Case cases[] = {
+      {"plain", plain, 0, 5000, "A.TXT", "note"},
+      {"first size beyond the end", far_name, 0, 5000, "", ""},
+      {"name without its end", unended, 0, 5000, "A.T", ""},
+      {"no comment", no_comment, 0, 5000, "A.TXT", ""},
+      {"cut in the fixed fields", short_one, 0, 0, "", ""},
+      {"extended position cut", ext_flag_short, 77777 & 0xFFFF, 5000, "", ""},  // its high half reads as zeros
+      {"position without its flag", no_flag, 0, 5000, "C", ""},
+  };
+  for (const Case& c : cases) {
+    uint8_t buffer[kBasicHeaderBuffer];
+    std::memset(buffer, 0xFF, sizeof buffer);  // stale bytes behind the header
+    std::memcpy(buffer, c.bytes.data(), c.bytes.size());
+    BasicHeader h;
+    parse_basic_header(buffer, static_cast<uint16_t>(c.bytes.size()), h);
+    EXPECT_EQ(h.extended_file_position, c.extended_position) << c.what;
+    EXPECT_EQ(h.original_size, c.original_size) << c.what;
+    EXPECT_EQ(std::string(h.name), c.name) << c.what;
+    EXPECT_EQ(std::string(h.comment), c.comment) << c.what;
+    EXPECT_GE(h.name, reinterpret_cast<const char*>(buffer)) << c.what;
+    EXPECT_LE(h.comment, reinterpret_cast<const char*>(buffer) + c.bytes.size()) << c.what;
+  }
+  // The largest header still leaves its texts ended inside the buffer.
+  uint8_t buffer[kBasicHeaderBuffer];
+  std::memset(buffer, 'n', sizeof buffer);
+  buffer[0] = 30;
+  BasicHeader h;
+  parse_basic_header(buffer, kLargestBasicHeader, h);
+  EXPECT_EQ(std::strlen(h.name), kLargestBasicHeader - 30u);
+  EXPECT_STREQ(h.comment, "");
+  EXPECT_FALSE(basic_header_size_fits(0));
+  EXPECT_TRUE(basic_header_size_fits(kLargestBasicHeader));
+  EXPECT_FALSE(basic_header_size_fits(kLargestBasicHeader + 1));
 }
 
 TEST(FormatVolumeName, NextVolumeAndItsDigits) {

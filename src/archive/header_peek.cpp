@@ -3,15 +3,11 @@
 #include <cstring>
 
 #include "archive/crc.h"
-#include "archive/headers.h"
+#include "format/arj_header.h"
+#include "format/little_endian.h"
 
 namespace kel {
 namespace {
-
-uint16_t word_of(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t long_of(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // One read takes the signature, the largest basic header, its CRC and the first
 // extended-header size.
@@ -22,13 +18,14 @@ constexpr size_t kWindow = 4 + kLargestBasicHeader + 4 + 2;
 bool peek_member(const platform::SharedReader& reader, uint64_t offset, PeekedMember& member) {
   uint8_t window[kWindow];
   long got = reader.read_at(offset, window, sizeof window);
-  if (got < 4 || word_of(window) != kHeaderSignature) return false;
-  uint16_t size = word_of(window + 2);
-  if (size == 0 || size > kLargestBasicHeader || got < 4 + size + 4) return false;
-  // Zeros behind a short header.
-  uint8_t header[kLargestBasicHeader] = {};
-  std::memcpy(header, window + 4, size);
-  if ((crc_update_bytewise(0xFFFFFFFFu, header, size) ^ 0xFFFFFFFFu) != long_of(window + 4 + size)) return false;
+  if (got < 4 || le16(window) != kHeaderSignature) return false;
+  uint16_t size = le16(window + 2);
+  if (!basic_header_size_fits(size) || got < 4 + size + 4) return false;
+  uint8_t bytes[kBasicHeaderBuffer];
+  std::memcpy(bytes, window + 4, size);
+  if ((crc_update_bytewise(0xFFFFFFFFu, bytes, size) ^ 0xFFFFFFFFu) != le32(window + 4 + size)) return false;
+  BasicHeader header;
+  parse_basic_header(bytes, size, header);
   uint64_t at = offset + 4 + size + 4;
   for (;;) {
     uint8_t w[2];
@@ -39,18 +36,18 @@ bool peek_member(const platform::SharedReader& reader, uint64_t offset, PeekedMe
       return false;
     }
     at += 2;
-    uint16_t extended = word_of(w);
+    uint16_t extended = le16(w);
     if (extended == 0) break;
-    at += static_cast<uint16_t>(extended + 4);
+    at += static_cast<uint16_t>(extended_header_span(extended));
   }
   member.data_offset = at;
-  member.archiver_version = header[1];
-  member.minimum_version = header[2];
-  member.flags = header[4];
-  member.method = header[5];
-  member.file_type = header[6];
-  member.compressed_size = long_of(header + 12);
-  member.original_size = long_of(header + 16);
+  member.archiver_version = header.archiver_version;
+  member.minimum_version = header.minimum_version;
+  member.flags = header.flags;
+  member.method = header.method;
+  member.file_type = header.file_type;
+  member.compressed_size = header.compressed_size;
+  member.original_size = header.original_size;
   return true;
 }
 

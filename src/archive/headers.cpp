@@ -12,15 +12,8 @@ MemberHeader g_member;
 
 namespace {
 
-// The basic header being read, with room for a terminator behind its largest size,
-// so that the name and the comment always end inside the buffer.
-uint8_t g_header[kLargestBasicHeader + 2];
-
-uint16_t word_at(int offset) { return static_cast<uint16_t>(g_header[offset] | (g_header[offset + 1] << 8)); }
-uint32_t long_at(int offset) {
-  return g_header[offset] | (g_header[offset + 1] << 8) | (g_header[offset + 2] << 16) |
-         (static_cast<uint32_t>(g_header[offset + 3]) << 24);
-}
+// The basic header being read.
+uint8_t g_header[kBasicHeaderBuffer];
 
 // Copies the NUL-terminated text at from (inside the header) into out, at most
 // out_size - 1 characters; returns the length of the whole text.
@@ -74,46 +67,39 @@ int read_header(ArchiveEntry& entry, char* comment) {
   if (read_input_word() != kHeaderSignature) return -1;
   uint16_t size = read_input_word();
   if (size == 0) return 1;
-  if (size > kLargestBasicHeader) return -1;
+  if (!basic_header_size_fits(size)) return -1;
   g_running_crc = 0xFFFFFFFFu;
   read_input_crc(g_header, size);
   if (!crc_matches(read_input_long())) return -2;
-  // Short headers read as zeros beyond their end.
-  std::memset(g_header + size, 0, sizeof g_header - size);
+  BasicHeader h;
+  parse_basic_header(g_header, size, h);
 
-  uint8_t first_size = g_header[0];
-  g_member.archiver_version = g_header[1];
-  g_member.minimum_version = g_header[2];
-  g_member.host_os = g_header[3];
-  g_member.flags = g_header[4];
-  g_member.method = g_header[5];
-  g_member.file_type = g_header[6];
-  entry.time_stamp = long_at(8);
+  g_member.archiver_version = h.archiver_version;
+  g_member.minimum_version = h.minimum_version;
+  g_member.host_os = h.host_os;
+  g_member.flags = h.flags;
+  g_member.method = h.method;
+  g_member.file_type = h.file_type;
+  entry.time_stamp = h.time_stamp;
   // Archivers on UNIX and NeXT hosts store the time in seconds since 1970.
-  if (g_member.host_os == kHostUnix || g_member.host_os == kHostNext)
-    entry.time_stamp = platform::dos_stamp_from_unix(entry.time_stamp);
-  g_member.compressed_size = long_at(12);
-  g_member.compressed_left = g_member.compressed_size;
-  g_member.original_size = long_at(16);
-  g_member.file_crc = long_at(20);
-  g_member.file_mode = word_at(26);
-  g_member.extended_file_position = (g_member.flags & kFlagExtFilePosition) ? long_at(30) : 0;
-  entry.continues = g_member.flags & kFlagVolume;
+  if (h.host_os == kHostUnix || h.host_os == kHostNext) entry.time_stamp = platform::dos_stamp_from_unix(h.time_stamp);
+  g_member.compressed_size = h.compressed_size;
+  g_member.compressed_left = h.compressed_size;
+  g_member.original_size = h.original_size;
+  g_member.file_crc = h.file_crc;
+  g_member.file_mode = h.file_mode;
+  g_member.extended_file_position = h.extended_file_position;
+  entry.continues = h.flags & kFlagVolume;
 
-  bool foreign = g_member.host_os != 0;
-  const uint8_t* name = first_size < size ? g_header + first_size : g_header + size;
-  size_t name_length = copy_text(name, entry.path, sizeof entry.path, foreign);
+  bool foreign = h.host_os != 0;
+  size_t name_length = copy_text(reinterpret_cast<const uint8_t*>(h.name), entry.path, sizeof entry.path, foreign);
   entry.name_too_long = name_length >= sizeof entry.path;
   for (char* p = entry.path; *p; ++p)
     if (*p == '/') *p = '\\';
-  if (comment != nullptr) {
-    const uint8_t* text = name + name_length + 1;
-    if (text > g_header + size) text = g_header + size;
-    copy_text(text, comment, kCommentSize, foreign);
-  }
+  if (comment != nullptr) copy_text(reinterpret_cast<const uint8_t*>(h.comment), comment, kCommentSize, foreign);
 
   for (uint16_t w = read_input_word(); w != 0; w = read_input_word())
-    archive_seek(static_cast<uint16_t>(w + 4), Origin::current);
+    archive_seek(static_cast<uint16_t>(extended_header_span(w)), Origin::current);
   return 0;
 }
 

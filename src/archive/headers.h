@@ -3,24 +3,13 @@
 
 #include <cstdint>
 
+#include "format/arj_header.h"
 #include "fs/compose_path.h"
 
 namespace kel {
 
-constexpr uint16_t kHeaderSignature = 0xEA60;  // bytes 0x60 0xEA
-constexpr uint16_t kLargestBasicHeader = 2600;
 constexpr int32_t kHeaderSearchWindow = 25000;
 constexpr int kCommentSize = 2048;
-
-// Host systems whose archivers store UNIX times.
-constexpr uint8_t kHostUnix = 2;
-constexpr uint8_t kHostNext = 8;
-
-// Flags of the basic header.
-constexpr uint8_t kFlagGarbled = 0x01;
-constexpr uint8_t kFlagVolume = 0x04;
-constexpr uint8_t kFlagExtFilePosition = 0x08;
-constexpr uint8_t kFlagPathTranslated = 0x10;
 
 // The values of the header read last.
 struct MemberHeader {
@@ -46,14 +35,6 @@ struct ArchiveEntry {
   uint16_t continues = 0;             // the volume flag
   bool name_too_long = false;         // the stored name did not fit in path
 };
-
-// Members that are not extracted: garbled, needing version 4 or higher, of method
-// 5 or higher, of method 4 written by archiver version 1, or of file type 2 or higher.
-inline bool member_is_refused(uint8_t minimum_version, uint8_t flags, uint16_t method, uint8_t archiver_version,
-                              uint16_t file_type) {
-  return minimum_version > 3 || (flags & kFlagGarbled) || method > 4 || (method == 4 && archiver_version == 1) ||
-         file_type > 1;
-}
 
 int32_t find_header(int32_t start);
 // 0 header read; 1 end of archive; -1 not a header; -2 header CRC mismatch.

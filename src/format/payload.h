@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "format/little_endian.h"
+
 namespace kel {
 
 constexpr int kMzHeaderRead = 28;  // as much of the MZ header as the locator needs
@@ -34,19 +36,6 @@ struct PayloadRecord {
   uint32_t offset = 0;  // first byte of the file's data (set by the reader)
   uint32_t size = 0;
 };
-
-inline uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t le32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-inline void put_le16(uint8_t* p, uint32_t x) {
-  p[0] = static_cast<uint8_t>(x);
-  p[1] = static_cast<uint8_t>(x >> 8);
-}
-inline void put_le32(uint8_t* p, uint32_t x) {
-  put_le16(p, x & 0xFFFF);
-  put_le16(p + 2, x >> 16);
-}
 
 // The file offset of the locator: the relocation table's offset plus four bytes
 // for each relocation entry, from the first kMzHeaderRead bytes of the file.
