@@ -1,4 +1,4 @@
-#include "resources/install_script.h"
+#include "shell/program_script.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ class InstallScriptTest : public ::testing::Test {
     platform::dos_select_drive(2);
     std::strcpy(entry_.name, "GAME.ARJ");
   }
-  int parse(const std::string& script) { return parse_install_script(entry_, script.c_str()); }
+  int parse(const std::string& script) { return apply_install_script(entry_, script.c_str()); }
   ProgramEntry entry_;
   TempDirs dirs_;
 };
@@ -94,9 +94,19 @@ TEST_F(InstallScriptTest, SizeReadsADecimalNumber) {
 TEST_F(InstallScriptTest, NoScriptLeavesTheEntryAlone) {
   EXPECT_EQ(parse("\n#TITLE X\n#DIR Y"), -1);
   EXPECT_EQ(entry_.title, nullptr);
-  EXPECT_EQ(parse_install_script(entry_, nullptr), -1);
+  EXPECT_EQ(apply_install_script(entry_, nullptr), -1);
   EXPECT_EQ(parse("#TITLE Only"), -1);  // a script without DIR
   EXPECT_STREQ(entry_.title, "Only");
+}
+
+TEST_F(InstallScriptTest, KeywordsTheScriptLeavesOutKeepTheEntrysValues) {
+  entry_.desc = "from before";
+  entry_.size = 5;
+  EXPECT_EQ(parse("#DIR X\n#SIZE 2\n#SIZE 3"), 0);  // the last of a repeated keyword counts
+  EXPECT_STREQ(entry_.desc, "from before");
+  EXPECT_EQ(entry_.size, 3000u);
+  EXPECT_EQ(parse("#DIR X"), 0);
+  EXPECT_EQ(entry_.size, 3000u);
 }
 
 TEST_F(InstallScriptTest, LongGlobalValuesAreCutWithoutOverrun) {

@@ -14,9 +14,9 @@
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "resources/catalog.h"
-#include "resources/install_script.h"
 #include "resources/shipped_catalog.h"
 #include "shell/menu.h"
+#include "shell/program_script.h"
 #include "shell/startup.h"
 
 namespace kel {
@@ -46,7 +46,7 @@ ProgramEntry& MenuTest::add_program(const std::string& name, const std::string& 
   static std::deque<std::string> paths;  // entries keep pointers into it
   paths.push_back("A:\\" + name);
   entry.archive_path = paths.back().c_str();
-  parse_install_script(entry, script.c_str());
+  apply_install_script(entry, script.c_str());
   return entry;
 }
 

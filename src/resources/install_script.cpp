@@ -2,35 +2,28 @@
 
 #include <cstring>
 
-#include "archive/extract.h"
-#include "fs/compose_path.h"
-
 namespace kel {
 namespace {
 
-enum Kind { kOrigin = 0, kText = 1, kTextKeepingLines = 2, kThousands = 3, kDirectory = 4 };
-
-// The scratch entry the keyword table points into; copied from and back to the
-// caller's entry around each parse.
-ProgramEntry g_scratch;
+enum Kind { kText = 1, kTextKeepingLines = 2, kThousands = 3 };
 
 struct Keyword {
   const char* name;
   Kind kind;
-  void* destination;
+  const char* ScriptValues::*text;  // where a text goes (null for SIZE)
 };
 
 const Keyword kKeywords[] = {
-    {"ORIG", kOrigin, g_shell.origin_line},
-    {"PRGDIR", kDirectory, g_shell.program_directory},
-    {"BATDIR", kDirectory, g_shell.batch_directory},
-    {"DIR", kTextKeepingLines, &g_scratch.dir},
-    {"SIZE", kThousands, &g_scratch.size},
-    {"BATCH", kTextKeepingLines, &g_scratch.batch},
-    {"DESC", kText, &g_scratch.desc},
-    {"CONFECT", kTextKeepingLines, &g_scratch.confect},
-    {"TITLE", kText, &g_scratch.title},
-    {"EXEC", kText, &g_scratch.exec},
+    {"ORIG", kText, &ScriptValues::origin},
+    {"PRGDIR", kText, &ScriptValues::program_directory},
+    {"BATDIR", kText, &ScriptValues::batch_directory},
+    {"DIR", kTextKeepingLines, &ScriptValues::dir},
+    {"SIZE", kThousands, nullptr},
+    {"BATCH", kTextKeepingLines, &ScriptValues::batch},
+    {"DESC", kText, &ScriptValues::desc},
+    {"CONFECT", kTextKeepingLines, &ScriptValues::confect},
+    {"TITLE", kText, &ScriptValues::title},
+    {"EXEC", kText, &ScriptValues::exec},
 };
 
 void erase_at(char* p) { std::memmove(p, p + 1, std::strlen(p + 1) + 1); }
@@ -70,38 +63,24 @@ int32_t read_number(const char* text) {
   return static_cast<int32_t>(negative ? 0u - value : value);
 }
 
-void store(const Keyword& keyword, const char* value) {
-  switch (keyword.kind) {
-    case kOrigin:
-      copy_cut(static_cast<char*>(keyword.destination), kPathSize, value);
-      break;
-    case kText:
-    case kTextKeepingLines: {
-      size_t n = std::strlen(value);
-      auto* copy = static_cast<char*>(checked_alloc(static_cast<uint16_t>(n + 1)));
-      std::memcpy(copy, value, n + 1);
-      *static_cast<const char**>(keyword.destination) = copy;
-      break;
-    }
-    case kThousands:
-      *static_cast<uint32_t*>(keyword.destination) = static_cast<uint32_t>(read_number(value)) * 1000u;
-      break;
-    case kDirectory: {
-      auto* path = static_cast<char*>(keyword.destination);
-      copy_cut(path, kPathSize, value);
-      compose_path(nullptr, path, nullptr, 1);
-      break;
-    }
+void store(const Keyword& keyword, const char* value, ScriptValues& values) {
+  if (keyword.kind == kThousands) {
+    values.size = static_cast<uint32_t>(read_number(value)) * 1000u;
+    values.size_given = true;
+  } else {
+    values.*keyword.text = value;
   }
 }
 
 }  // namespace
 
-int parse_install_script(ProgramEntry& entry, const char* comment) {
-  if (comment == nullptr || comment[0] != '#') return -1;
-  g_scratch = entry;
+bool parse_install_script(const char* comment, ScriptValues& values) {
+  values = ScriptValues{};
+  if (comment == nullptr || comment[0] != '#') return false;
   static char work[kScriptSize + 1];
-  copy_cut(work, sizeof work, comment);
+  size_t length = strnlen(comment, kScriptSize);
+  std::memcpy(work, comment, length);
+  work[length] = '\0';
 
   char* k = work;
   while (k != nullptr && *k == '#') {
@@ -127,16 +106,14 @@ int parse_install_script(ProgramEntry& entry, const char* comment) {
       for (const Keyword& row : kKeywords) {
         if (std::strcmp(row.name, keyword) == 0) {
           clean_value(v, row.kind);
-          store(row, v);
+          store(row, v, values);
           break;
         }
       }
     }
     k = next;
   }
-  entry = g_scratch;
-  if (entry.title == nullptr) entry.title = entry.name;
-  return entry.dir != nullptr ? 0 : -1;
+  return true;
 }
 
 }  // namespace kel

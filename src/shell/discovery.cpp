@@ -9,7 +9,7 @@
 #include "console/windows.h"
 #include "fs/compose_path.h"
 #include "platform/files.h"
-#include "resources/install_script.h"
+#include "shell/program_script.h"
 #include "shell/program_table.h"
 
 namespace kel {
@@ -27,7 +27,7 @@ void discover_archives() {
     ProgramEntry& entry = g_shell.programs[i];
     if (process_archive(entry.archive_path, static_cast<int32_t>(entry.archive_offset), g_shell.program_directory,
                         g_comment) == 0)
-      parse_install_script(entry, g_comment);
+      apply_install_script(entry, g_comment);
   }
   platform::FindRecord found;
   for (int ok = platform::dos_find_first(pattern, 0, found); ok == 0 && g_shell.program_count < kMaxPrograms;
@@ -42,7 +42,7 @@ void discover_archives() {
     auto* stored = static_cast<char*>(checked_alloc(static_cast<uint16_t>(std::strlen(path) + 1)));
     std::strcpy(stored, path);
     entry.archive_path = stored;
-    parse_install_script(entry, g_comment);
+    apply_install_script(entry, g_comment);
     ++g_shell.program_count;
   }
   if (g_shell.program_count == 0) fatal_message(15, {pattern});
@@ -64,7 +64,7 @@ void install_named_archives() {
       }
     }
     if (process_archive(archive, start, g_shell.program_directory, g_comment) != 0 ||
-        parse_install_script(slot, g_comment) != 0) {
+        apply_install_script(slot, g_comment) != 0) {
       show_message(14, {archive});
       continue;
     }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/drives.h"
-#include "resources/install_script.h"
+#include "shell/program_script.h"
 #include "shell/program_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   kel::ProgramEntry entry;
   std::strcpy(entry.name, "FUZZ.ARJ");
-  kel::parse_install_script(entry, text.c_str());
+  kel::apply_install_script(entry, text.c_str());
   if (strnlen(kel::g_shell.origin_line, kel::kPathSize) >= kel::kPathSize) __builtin_trap();
   if (strnlen(kel::g_shell.program_directory, kel::kPathSize) >= kel::kPathSize) __builtin_trap();
   if (strnlen(kel::g_shell.batch_directory, kel::kPathSize) >= kel::kPathSize) __builtin_trap();

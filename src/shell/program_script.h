@@ -1,0 +1,15 @@
+// An archive's install script applied: the program's entry, and the installer's
+// origin line and directories, which the last script read decides.
+#pragma once
+
+#include "shell/program_table.h"
+
+namespace kel {
+
+// Sets what the script in comment gives: the entry's texts (lasting copies) and
+// size, the origin line, and the program and batch directories (composed). An
+// entry without a title is titled with its name. 0 when the entry then has a
+// DIR; -1 without a script or without DIR.
+int apply_install_script(ProgramEntry& entry, const char* comment);
+
+}  // namespace kel
