@@ -116,8 +116,18 @@ class CraftedNamesTest : public ::testing::Test {
     size_t skipped = 0;
     for (size_t at = output.find(" skipped"); at != std::string::npos; at = output.find(" skipped", at + 1)) ++skipped;
     EXPECT_EQ(skipped, refused) << output;
-    for (const char* shown : {"..\\..\\VICTIM.TXT skipped", "CON skipped", "nul.txt skipped", "TRAIL. skipped"})
+    for (const char* shown : {"..\\..\\VICTIM.TXT skipped", "CON skipped", "nul.txt skipped", "TRAIL. skipped",
+                              "?]0;TITLE?.TXT skipped"})
       EXPECT_NE(output.find(shown), std::string::npos) << shown << "\n" << output;
+    expect_no_control_bytes(output);
+  }
+
+  static void expect_no_control_bytes(const std::string& output) {
+    for (unsigned char c : output) {
+      if (c != '\n') {
+        EXPECT_TRUE(c >= 32 && c != 127) << static_cast<int>(c) << " in\n" << output;
+      }
+    }
   }
 
   TempDirs dirs_;
@@ -170,6 +180,7 @@ TEST_F(CraftedNamesTest, KelpackListWarnsOfEveryNameNotWrittenAsStored) {
   // The 79-character name fits on its own; only a target in front makes it too long.
   EXPECT_EQ(warned, refused - 1) << out;
   EXPECT_NE(out.find("the installer writes it below the target as ESC2.TXT"), std::string::npos) << out;
+  expect_no_control_bytes(out);
 }
 
 }  // namespace

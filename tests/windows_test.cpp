@@ -114,6 +114,33 @@ TEST(MessageBox, BeforeTheScreenItIsTeletypeText) {
   EXPECT_EQ(console.output, "Please insert Disk 02 and press any key !\n");
 }
 
+// A member name is shown with its control bytes as '?', on the teletype and on
+// the screen; the line feed stays a line break.
+TEST(MessageBox, ControlBytesFromArchivesAreShownAsQuestionMarks) {
+  const struct {
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"\x1b]0;owned\x07.TXT", "?]0;owned?.TXT"},  // retitles the terminal
+      {"\x1b[2J", "?[2J"},                         // clears it
+      {"A\rB\x7f\x01\x1f", "A?B???"},                // overwrites the line, DEL, the rest
+      {"\x82\xe9.TXT", "\x82\xe9.TXT"},                 // national characters are characters
+  };
+  for (const auto& c : cases) {
+    auto& console = use_scripted_console();
+    load_shipped_catalog();
+    g_screen_ready = 0;
+    message_box(5, 108, {c.name});
+    EXPECT_EQ(console.output, std::string(c.shown) + " skipped\n") << c.shown;
+    init_video();
+    g_screen_ready = 1;
+    message_box(5, 108, {c.name});
+    EXPECT_EQ(screen_text(17, 2, static_cast<int>(std::strlen(c.shown)) + 8), std::string(c.shown) + " skipped")
+        << c.shown;
+    g_screen_ready = 0;
+  }
+}
+
 TEST_F(WindowsTest, PrintAtMovesOnlyWhenAPositionIsGiven) {
   print_at(3, 4, "%s-%s", {"a", "b"});
   print_at(-1, -1, "c");

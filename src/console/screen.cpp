@@ -78,6 +78,7 @@ void write_text(const char* text) {
     } else if (c == 10) {
       set_cursor(0, static_cast<int16_t>(g_screen.cursor_row + 1));
     } else {
+      if (is_control_byte(c)) c = kControlShownAs;
       if (g_screen.cursor_column == g_screen.screen_columns - 1)
         set_cursor(0, static_cast<int16_t>(g_screen.cursor_row + 1));
       store_cell(g_screen.output_position, c, g_screen.attribute);
@@ -88,8 +89,10 @@ void write_text(const char* text) {
 
 int write_teletype(const char* text) {
   for (const auto* p = reinterpret_cast<const uint8_t*>(text); *p != 0; ++p) {
-    if (*p == 10) platform::bios_teletype(13);
-    platform::bios_teletype(*p);
+    uint8_t c = *p;
+    if (c == 10) platform::bios_teletype(13);
+    else if (is_control_byte(c)) c = kControlShownAs;
+    platform::bios_teletype(c);
   }
   return 0;
 }

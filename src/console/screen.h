@@ -39,6 +39,16 @@ void set_colour_role(uint16_t role);
 void clear_screen(uint16_t role);
 void set_cursor(int16_t column, int16_t row);
 void set_cursor_shape(uint16_t shape);
+// Text from archives and scripts (member names, titles, descriptions, comments)
+// reaches the screen and the teletype only through write_text and write_teletype.
+// There a control byte (0 to 31, and 127) that the console does not act on itself
+// is shown as '?': a name cannot retitle, clear or beep the user's terminal, and
+// the mark stays visible (a blank would hide that the name holds something odd).
+// The console acts on the line feed (both), and on the colour escape 8 and the tab
+// 9 in write_text, which keep their meaning on the screen: they only move within it.
+constexpr char kControlShownAs = '?';
+inline bool is_control_byte(uint8_t c) { return c < 32 || c == 127; }
+
 void write_text(const char* text);
 int write_teletype(const char* text);
 uint16_t read_key();

@@ -14,6 +14,7 @@
 #include "archive/output.h"
 #include "archive/volumes.h"
 #include "console/recovery.h"
+#include "console/screen.h"
 #include "fs/member_name.h"
 #include "platform/files.h"
 #include "session.h"
@@ -48,6 +49,16 @@ bool payload_of(const std::string& dos_path, std::vector<Part>& parts, std::stri
   return image;
 }
 
+// Names and comments come from the archive: their control bytes reach the
+// user's terminal as the console shows them, as '?'.
+std::string shown(const char* text, size_t length) {
+  std::string out(text, length);
+  for (char& c : out)
+    if (is_control_byte(static_cast<uint8_t>(c))) c = kControlShownAs;
+  return out;
+}
+std::string shown(const char* text) { return shown(text, std::strlen(text)); }
+
 const char* method_name(int method) {
   static const char* const names[] = {"stored", "1", "2", "3", "4"};
   return method >= 0 && method <= 4 ? names[method] : "?";
@@ -70,7 +81,7 @@ bool list_volume(const char* path, const VolumeWalk& walk, uint16_t& continues, 
     for (const char* line = comment; *line;) {
       const char* end = std::strchr(line, '\n');
       size_t n = end ? static_cast<size_t>(end - line) : std::strlen(line);
-      std::printf("  | %.*s\n", static_cast<int>(n), line);
+      std::printf("  | %s\n", shown(line, n).c_str());
       line += n + (end ? 1 : 0);
     }
   }
@@ -78,7 +89,8 @@ bool list_volume(const char* path, const VolumeWalk& walk, uint16_t& continues, 
   int r;
   while ((r = read_header(entry, nullptr)) == 0) {
     std::printf("  %-6s %10u %10u %08x  %-4s %s%s%s\n", method_name(g_member.method), g_member.original_size,
-                g_member.compressed_size, g_member.file_crc, g_member.file_type == 1 ? "text" : "bin", entry.path,
+                g_member.compressed_size, g_member.file_crc, g_member.file_type == 1 ? "text" : "bin",
+                shown(entry.path).c_str(),
                 (g_member.flags & kFlagGarbled) ? " (garbled)" : "",
                 g_member.extended_file_position ? " (continued)" : "");
     char relative[kPathSize];
@@ -86,7 +98,7 @@ bool list_volume(const char* path, const VolumeWalk& walk, uint16_t& continues, 
       std::printf("         the installer skips this name: it leads outside the target, names a device or holds "
                   "bytes no DOS name holds\n");
     else if (std::strcmp(relative, entry.path) != 0)
-      std::printf("         the installer writes it below the target as %s\n", relative);
+      std::printf("         the installer writes it below the target as %s\n", shown(relative).c_str());
     total_original += g_member.original_size;
     total_packed += g_member.compressed_size;
     ++members;
@@ -159,7 +171,7 @@ int test_archive(const std::string& dos_path, int32_t start) {
       while ((r = read_header(entry, nullptr)) == 0) {
         if (check_member(nullptr) != 0) {
           std::printf("%s: %s cannot be tested (garbled, or an unknown method, version or type)\n", path,
-                      entry.path);
+                      shown(entry.path).c_str());
           ++faults;
           continue;
         }
@@ -169,18 +181,18 @@ int test_archive(const std::string& dos_path, int32_t start) {
         if (crc_matches(g_member.file_crc)) {
           ++sound;
         } else {
-          std::printf("%s: %s: %s", path, entry.path, message(106).c_str());
+          std::printf("%s: %s: %s", path, shown(entry.path).c_str(), message(106).c_str());
           ++faults;
         }
       }
       if (r < 0) {
-        std::printf("%s: damaged header behind %s\n", path, entry.path);
+        std::printf("%s: damaged header behind %s\n", path, shown(entry.path).c_str());
         ++faults;
       }
     });
     if (kind != kRecoveryFinished) {
       // The message itself has been printed by the layer that raised it.
-      std::printf("\n%s: %s is damaged\n", path, entry.path);
+      std::printf("\n%s: %s is damaged\n", path, shown(entry.path).c_str());
       return faults + 1;
     }
     if (no_archive) {
