@@ -8,6 +8,9 @@ scripts/install-deps.sh
 jobs=$(nproc)
 fuzz_seconds=${KEL_FUZZ_SECONDS:-15}
 
+echo "== layers (each includes only those below it)"
+scripts/check-layers.sh --graph
+
 echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
