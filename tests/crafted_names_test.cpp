@@ -162,7 +162,7 @@ TEST_F(CraftedNamesTest, KelpackExtractKeepsEveryNameBelowTheFolder) {
   std::string out = run_output("cd " + work_ + " && " + kKelpackBinary + " extract " + dist_ + "/EVIL.ARJ " + out_ +
                                    " 2>&1",
                                &status);
-  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(status, 1) << out;  // refused members make the extraction a failure
   expect_outcome(out_, out);
   EXPECT_EQ(outside("OUT"), before);
 }

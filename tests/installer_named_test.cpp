@@ -98,7 +98,7 @@ TEST_F(InstallerNamedTest, NamedArchiveWithoutDirIsNotExpandable) {
   ASSERT_EQ(pack_image(dist_ + "/SETUP.EXE", {nodir}), 0);
   int status = -1;
   std::string out = run("-F NODIR", &status);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, 2);
   EXPECT_NE(out.find("Archive A:\\SETUP.EXE not expandable"), std::string::npos) << out;
 }
 
@@ -107,12 +107,50 @@ TEST_F(InstallerNamedTest, NamedArchiveThatExistsNowhere) {
   ASSERT_EQ(pack_image(dist_ + "/SETUP.EXE", {game}), 0);
   int status = -1;
   std::string out = run("-F MISSING", &status);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, 2);
   size_t prompt = out.find("Please insert Disk 01 and press any key !");
   size_t refusal = out.find("Archive A:\\MISSING.ARJ not expandable");
   EXPECT_NE(prompt, std::string::npos) << out;
   EXPECT_NE(refusal, std::string::npos) << out;
   EXPECT_LT(prompt, refusal);
+}
+
+TEST_F(InstallerNamedTest, StatusTwoWhenANamedArchiveDidNotInstallCompletely) {
+  std::string good = program("GOOD", "#DIR GOOD\n", {{"G.TXT", "g"}});
+  ArjMember damaged = stored_member("D.TXT", {'d'});
+  damaged.crc ^= 1;
+  write_file(src_ + "/BAD.ARJ", build_arj({damaged, stored_member("E.TXT", {'e'})}, "#DIR BAD"));
+  write_file(src_ + "/UP.ARJ", build_arj({stored_member("..\\U.TXT", {'u'})}, "#DIR UP"));
+  ASSERT_EQ(pack_image(dist_ + "/SETUP.EXE", {good, src_ + "/BAD.ARJ", src_ + "/UP.ARJ"}), 0);
+  std::string ten_goods;
+  for (int i = 0; i < 10; ++i) ten_goods += " -F GOOD";
+  struct Case {
+    std::string args;
+    int status;
+    const char* shows;
+  } cases[] = {
+      {"-F GOOD", 0, "File C:\\KEL\\GOOD\\G.TXT"},
+      {"-F GOOD -F GOOD", 0, "C:\\KEL\\GOOD\\G.TXT skipped"},  // in place already: installed
+      {"-F BAD -F GOOD", 2, "CRC error!"},
+      {"-F UP", 2, "..\\U.TXT skipped"},
+      {"-F NOWHERE -F GOOD", 2, "Archive A:\\NOWHERE.ARJ not expandable"},
+      // The image's three programs leave room for seven names; the eighth is said.
+      {ten_goods, 2, "Archive GOOD not expandable"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(work_ + "/KEL");
+    int status = -1;
+    std::string out = run(c.args, &status);
+    EXPECT_EQ(status, c.status) << c.args << "\n" << out;
+    EXPECT_NE(out.find(c.shows), std::string::npos) << c.args << "\n" << out;
+    // Every named archive was tried: GOOD is in place whatever failed before it.
+    if (c.args.find("GOOD") != std::string::npos) {
+      EXPECT_TRUE(file_exists(work_ + "/KEL/GOOD/G.TXT")) << c.args;
+    }
+  }
+  int status = -1;
+  run("-F BAD", &status);
+  EXPECT_EQ(read_file(work_ + "/KEL/BAD/E.TXT").size(), 1u);  // the damaged member did not stop the rest
 }
 
 TEST_F(InstallerNamedTest, CommandLineErrors) {

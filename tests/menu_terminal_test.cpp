@@ -62,6 +62,34 @@ TEST_F(MenuTerminalTest, MenuInstallAndLeave) {
   EXPECT_EQ(tmux.exit_status(), 0);
 }
 
+TEST_F(MenuTerminalTest, ADamagedArchiveBesideIsPassedOverAndADamagedInstallIsNoSuccess) {
+  std::string trees = dirs_.make("trees");
+  write_tree(trees + "/one", {{"ONE.EXE", "first program"}});
+  ASSERT_EQ(pack_archive(dirs_.path("ONE.ARJ"), trees + "/one", "#TITLE Program One\n#DIR ONE\n#DESC First"), 0);
+  ASSERT_EQ(pack_image(dist_ + "/SETUP.EXE", {dirs_.path("ONE.ARJ")}), 0);
+  write_file(dist_ + "/BROKEN.ARJ", std::string("\x60\xEA\x30\x00garbage-garbage!"));  // 20 bytes
+  ArjMember damaged = stored_member("TWO.EXE", {'t', 'w', 'o'});
+  damaged.crc ^= 1;
+  write_file(dist_ + "/TWO.ARJ", build_arj({damaged}, "#TITLE Program Two\n#DIR TWO\n#DESC Second"));
+
+  TmuxSession tmux(command());
+  if (!tmux.started()) GTEST_SKIP() << "tmux is not installed";
+  std::string screen = tmux.wait_for("First");
+  EXPECT_NE(screen.find("Program Two"), std::string::npos) << screen;
+  tmux.send_keys("Down");
+  tmux.wait_for("Second");
+  tmux.send_keys("Enter");
+  tmux.wait_for("Program-directory");
+  tmux.send_keys("Enter");
+  screen = tmux.wait_for("aborted");
+  EXPECT_NE(screen.find("Installation of Program Two aborted !"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("C:\\KEL\\TWO\\TWO.EXE CRC error!"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("installed successfully"), std::string::npos) << screen;
+  tmux.send_keys("Escape");
+  ASSERT_TRUE(tmux.wait_exit());
+  EXPECT_EQ(tmux.exit_status(), 0);
+}
+
 TEST_F(MenuTerminalTest, EscDuringALargeExtractionLeavesNoPartialFile) {
   // A method-4 member of about 800 MB made of long matches: small to store,
   // long enough to decode that Esc arrives in the middle.

@@ -149,6 +149,47 @@ TEST_F(MenuTest, FailedInstallShowsMessage21) {
   EXPECT_EQ(row(1, 18, 2, 29), "Installation of Alpha aborted");
 }
 
+TEST_F(MenuTest, AnInstallThatSkippedOrDamagedAMemberIsNoSuccess) {
+  ArjMember damaged = stored_member("BAD.DAT", {'b', 'a', 'd'});
+  damaged.crc ^= 1;
+  ArjMember unknown_method = stored_member("NEW.DAT", {'n'});
+  unknown_method.method = 9;
+  struct Case {
+    const char* what;
+    ArjMember member;
+    const char* kept;  // row 18: the member's message, kept after the later members' ones
+  } cases[] = {
+      {"CRC error", damaged, "C:\\KEL\\A\\BAD.DAT CRC error!"},
+      {"name outside the target", stored_member("..\\UP.DAT", {'u'}), "..\\UP.DAT skipped"},
+      {"method it cannot unpack", unknown_method, "C:\\KEL\\A\\NEW.DAT skipped"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TearDown();
+    SetUp();
+    add_program("A.ARJ", "#TITLE Alpha\n#DIR A\n#BATCH ALPHA:ALPHA", {k.member, stored_member("LAST.DAT", {'l'})});
+    add_program("B.ARJ", "#TITLE Beta\n#DIR B\n", one_file());
+    run({13, 13, kHold, 27});
+    EXPECT_EQ(row(0, 17, 2, 32), "Installation of Alpha aborted ! ");
+    EXPECT_EQ(row(0, 18, 2, static_cast<int>(std::strlen(k.kept))), k.kept);
+    EXPECT_EQ(row(0, 20, 2, 30), "Select another program to inst");
+    EXPECT_EQ(read_file(c("KEL/A/LAST.DAT")).size(), 1u);  // the members after it were installed
+    EXPECT_TRUE(file_exists(c("ALPHA.BAT")));               // and the rest of the install done
+  }
+}
+
+TEST_F(MenuTest, AnIncompleteInstallWaitsForAKeyBeforeItsRunCommand) {
+  ArjMember damaged = stored_member("BAD.DAT", {'b'});
+  damaged.crc ^= 1;
+  add_program("A.ARJ", "#TITLE Alpha\n#DIR A\n#EXEC echo ran > RAN.TXT", {damaged});
+  ::setenv("COMSPEC", "/bin/sh", 1);
+  run({13, 13, kHold, 'x', kHold, 27});
+  ::unsetenv("COMSPEC");
+  EXPECT_EQ(row(0, 17, 2, 32), "Installation of Alpha aborted ! ");  // held at the wait
+  EXPECT_EQ(row(1, 17, 2, 30), "Welcome to KEL's installations");
+  EXPECT_TRUE(file_exists(c("KEL/A/RAN.TXT")));
+}
+
 TEST_F(MenuTest, RunCommandRedrawsWithTheFirstProgramSelected) {
   add_program("A.ARJ", "#TITLE Alpha\n#DIR A\n", one_file());
   add_program("B.ARJ", "#TITLE Beta\n#DIR B\n#EXEC echo '$v$p' > RAN.TXT; pwd >> RAN.TXT\n", one_file());

@@ -82,7 +82,7 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
         std::strcpy(stored, entry.path);
         if (entry.name_too_long || !place_member_name(target, entry.path)) {
           // A name that cannot be placed below the target is skipped.
-          show_message(108, {stored});
+          show_kept_message(nullptr, 108, {stored});
           skip_member();
         } else {
           show_message(9, {entry.archive_path, entry.path});

@@ -79,7 +79,7 @@ int check_member(const char* name) {
   if (!member_is_refused(g_member.minimum_version, g_member.flags, g_member.method, g_member.archiver_version,
                          g_member.file_type))
     return 0;
-  if (name != nullptr) show_message(108, {name});
+  if (name != nullptr) show_kept_message(nullptr, 108, {name});
   skip_member();
   return -1;
 }
@@ -202,6 +202,7 @@ int extract_file(ArchiveEntry* entry) {
       platform::FindRecord existing;
       if (platform::dos_find_first(entry->path, 0, existing) == 0 && existing.date == (entry->time_stamp >> 16) &&
           existing.time == (entry->time_stamp & 0xFFFF)) {
+        // The same file is in place already: installed, though not written again.
         show_message(108, {entry->path});
         skip_member();
         return 0;
@@ -223,7 +224,7 @@ int extract_file(ArchiveEntry* entry) {
   g_output.output_pointer = nullptr;
   if (!crc_matches(g_member.file_crc)) {
     ++g_crc_errors;
-    show_message(106);
+    show_kept_message(entry != nullptr ? entry->path : nullptr, 106);
   }
   return 1;
 }

@@ -17,7 +17,12 @@ namespace {
 bool is_switch(const char* arg) { return arg[0] == '-' || arg[0] == '/'; }
 
 void option_f(const char* value) {
-  if (g_shell.named_count + g_shell.program_count >= kMaxPrograms) return;
+  if (g_shell.named_count + g_shell.program_count >= kMaxPrograms) {
+    // Not installed: said, and the direct install ends as incomplete.
+    show_message(14, {value});
+    ++g_shell.named_left_out;
+    return;
+  }
   char path[kPathSize];
   copy_cut(path, sizeof path, value);
   compose_path(nullptr, path, ".ARJ", 0);

@@ -5,7 +5,9 @@
 #include "archive/driver.h"
 #include "archive/extract.h"
 #include "archive/headers.h"
+#include "archive/input.h"
 #include "console/messages.h"
+#include "console/recovery.h"
 #include "console/windows.h"
 #include "fs/compose_path.h"
 #include "platform/files.h"
@@ -17,6 +19,23 @@ namespace {
 
 char g_comment[kCommentSize];
 
+// Reads an archive's install script into g_comment; false when the archive gives
+// none. A candidate too damaged to read (a fatal message from the input layer) is
+// passed over like one without a script: one bad file beside the installer must
+// not stop the start-up.
+bool read_script(const char* path, int32_t start) {
+  g_comment[0] = '\0';
+  int result = -1;
+  RecoveryKind kind = recover([&] { result = process_archive(path, start, g_shell.program_directory, g_comment); });
+  if (kind != kRecoveryFinished) {
+    if (kind != kRecoveryErrorPoint) pass_on(kind);
+    archive_close();
+    g_comment[0] = '\0';
+    return false;
+  }
+  return result == 0;
+}
+
 }  // namespace
 
 void discover_archives() {
@@ -25,8 +44,7 @@ void discover_archives() {
   show_message(16);
   for (int i = 0; i < g_shell.program_count; ++i) {
     ProgramEntry& entry = g_shell.programs[i];
-    if (process_archive(entry.archive_path, static_cast<int32_t>(entry.archive_offset), g_shell.program_directory,
-                        g_comment) == 0)
+    if (read_script(entry.archive_path, static_cast<int32_t>(entry.archive_offset)))
       apply_install_script(entry, g_comment);
   }
   platform::FindRecord found;
@@ -35,8 +53,7 @@ void discover_archives() {
     char path[kPathSize];
     copy_cut(path, sizeof path, found.name);
     compose_path(g_shell.source_directory, path, ".ARJ", 0);
-    g_comment[0] = '\0';
-    if (process_archive(path, 0, g_shell.program_directory, g_comment) != 0 || g_comment[0] != '#') continue;
+    if (!read_script(path, 0) || g_comment[0] != '#') continue;
     ProgramEntry& entry = g_shell.programs[g_shell.program_count];
     copy_cut(entry.name, sizeof entry.name, found.name);
     auto* stored = static_cast<char*>(checked_alloc(static_cast<uint16_t>(std::strlen(path) + 1)));
@@ -48,7 +65,9 @@ void discover_archives() {
   if (g_shell.program_count == 0) fatal_message(15, {pattern});
 }
 
-void install_named_archives() {
+bool install_named_archives() {
+  // Names the program table had no room for were reported when they were read.
+  bool complete = g_shell.named_left_out == 0;
   for (int i = 0; i < g_shell.named_count; ++i) {
     ProgramEntry& slot = g_shell.programs[g_shell.program_count + i];
     char path[kPathSize];
@@ -66,12 +85,15 @@ void install_named_archives() {
     if (process_archive(archive, start, g_shell.program_directory, g_comment) != 0 ||
         apply_install_script(slot, g_comment) != 0) {
       show_message(14, {archive});
+      complete = false;
       continue;
     }
     char target[kPathSize];
     format_message(target, sizeof target, "%s%s\\", {g_shell.program_directory, slot.dir});
-    process_archive(archive, start, target, nullptr);
+    clear_kept_messages();
+    if (process_archive(archive, start, target, nullptr) != 0 || kept_message_count() != 0) complete = false;
   }
+  return complete;
 }
 
 }  // namespace kel

@@ -5,6 +5,8 @@
 namespace kel {
 
 void discover_archives();
-void install_named_archives();
+// Installs every named archive; false when any was left out, could not be read or
+// installed, or skipped or damaged a member.
+bool install_named_archives();
 
 }  // namespace kel

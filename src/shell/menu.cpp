@@ -93,6 +93,18 @@ void edit_directory(char* directory, int title, int prompt, bool sets_batch_root
   show_help();
 }
 
+// An install that skipped or damaged members is not reported as a success: message 23
+// carries the catalog's words for an unfinished install (message 21, whose leading
+// line break would keep the old message box) and the member messages kept on the
+// way, which the following members' messages had covered.
+void show_incomplete_install(const ProgramEntry& entry) {
+  char aborted[kMessageBoxBufferSize];
+  format_message(aborted, sizeof aborted, message_text(21), {entry.title, ""});
+  const char* head = aborted;
+  while (*head == '\n') ++head;
+  show_message(23, {head, kept_messages(), g_menu.follow_up});
+}
+
 void install_program() {
   ProgramEntry& entry = g_shell.programs[g_menu.selected];
   g_menu.drawn = -1;
@@ -122,14 +134,21 @@ void install_program() {
     show_message(20, {drive, entry.title, digits});
     return;
   }
+  clear_kept_messages();
   if (process_archive(entry.archive_path, static_cast<int32_t>(entry.archive_offset), target, nullptr) != 0) {
     show_message(21, {entry.title, g_menu.follow_up});
     return;
   }
   stamp_confect_file(entry, target);
-  if (entry.batch != nullptr) {
-    char batch_path[kPathSize];
-    write_start_batch(entry, target, batch_path);
+  bool complete = kept_message_count() == 0;
+  char batch_path[kPathSize];
+  if (entry.batch != nullptr) write_start_batch(entry, target, batch_path);
+  if (!complete) {
+    show_incomplete_install(entry);
+    // A run command sets the whole screen up anew: the user reads what went
+    // wrong before it covers the message.
+    if (entry.exec != nullptr) wait_key();
+  } else if (entry.batch != nullptr) {
     show_message(22, {entry.title, message_text(2), batch_path, g_menu.follow_up});
   } else {
     show_message(23, {entry.title, message_text(2), g_menu.follow_up});

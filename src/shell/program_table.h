@@ -33,6 +33,8 @@ struct ShellState {
   ProgramEntry programs[kMaxPrograms];
   int program_count = 0;
   int named_count = 0;
+  // Archives named with F that found the program table full.
+  int named_left_out = 0;
 };
 extern ShellState g_shell;
 

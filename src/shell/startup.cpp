@@ -54,10 +54,8 @@ int start_installer(int argc, const char* const* argv) {
   }
   compose_path(nullptr, g_shell.program_directory, nullptr, 1);
   compose_path(nullptr, g_shell.source_directory, nullptr, 1);
-  if (g_shell.named_count > 0) {
-    install_named_archives();
-    return kExitNormal;
-  }
+  if (g_shell.named_count > 0 || g_shell.named_left_out > 0)
+    return install_named_archives() ? kExitNormal : kExitIncomplete;
   discover_archives();
   return run_menu();
 }

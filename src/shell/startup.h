@@ -6,6 +6,8 @@ namespace kel {
 // Exit statuses.
 constexpr int kExitNormal = 0;
 constexpr int kExitUsage = 1;
+// A direct install (-F) that did not install every named archive completely.
+constexpr int kExitIncomplete = 2;
 constexpr int kExitStartupFailed = 255;
 
 // argv[0] is the installer path in its DOS form. Returns the exit status.

@@ -6,6 +6,7 @@
 #include "archive/driver.h"
 #include "archive/extract.h"
 #include "archive/input.h"
+#include "console/messages.h"
 #include "console/recovery.h"
 #include "platform/drives.h"
 #include "session.h"
@@ -27,6 +28,7 @@ int extract_command(const std::string& file, const std::string& directory) {
     return kExitUsage;
   }
   int result = -1;
+  clear_kept_messages();
   if (recover([&] { result = process_archive(dos.c_str(), 0, "C:\\", nullptr); }) != kRecoveryFinished) {
     archive_close();
     result = -1;
@@ -36,7 +38,8 @@ int extract_command(const std::string& file, const std::string& directory) {
     std::fprintf(stderr, "kelpack: %s: extraction failed\n", file.c_str());
     return kExitDamage;
   }
-  return g_crc_errors == 0 ? kExitOk : kExitDamage;
+  // Members refused (message 108) or damaged (message 106) make the extraction a failure.
+  return g_crc_errors == 0 && kept_message_count() == 0 ? kExitOk : kExitDamage;
 }
 
 }  // namespace kel::pack
