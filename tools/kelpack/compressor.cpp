@@ -1,14 +1,16 @@
 #include "compressor.h"
 
+#include "best_parse.h"
 #include "bit_writer.h"
-#include "huffman_encoder.h"
 #include "match_finder.h"
 #include "method4_encoder.h"
+#include "token_plan.h"
 
 namespace kel::pack {
 namespace {
 
 constexpr int kHuffmanMaxDistance = 26624;
+constexpr size_t kQuickBlockSymbols = 16384;
 
 // Method 1 looks hardest for matches, 3 least; 4 is the quick one.
 ParseSettings settings_for(int method) {
@@ -20,18 +22,35 @@ ParseSettings settings_for(int method) {
   }
 }
 
+// Methods 1 to 3 differ only in how hard the quick parse looks; the best parse
+// is the same for all three.
+TokenPlan plan_for(const uint8_t* data, size_t size, int method, bool best) {
+  if (best) return method == 4 ? best_method4_plan(data, size) : best_huffman_plan(data, size);
+  TokenPlan plan;
+  plan.tokens = parse(data, size, settings_for(method));
+  if (method != 4) {
+    for (size_t i = 0; i < plan.tokens.size(); i += kQuickBlockSymbols)
+      plan.add_blocks(i, std::min(plan.tokens.size(), i + kQuickBlockSymbols));
+  }
+  return plan;
+}
+
 }  // namespace
 
-std::vector<uint8_t> compress(const uint8_t* data, size_t size, int method) {
-  if (method < 1 || method > 4) return {};
-  std::vector<Token> tokens = parse(data, size, settings_for(method));
-  std::vector<uint8_t> out;
-  out.reserve(size / 2 + 64);
-  BitWriter bits(out);
-  if (method == 4) encode_method4(tokens, bits);
-  else encode_huffman_blocks(tokens, 16384, bits);
+PackedPrefix compress_prefix(const uint8_t* data, size_t size, int method, bool best, size_t budget) {
+  PackedPrefix out;
+  if (method < 1 || method > 4) return out;
+  TokenPlan plan = plan_for(data, size, method, best);
+  out.bytes.reserve(std::min(budget, size / 2 + 64));
+  BitWriter bits(out.bytes);
+  uint64_t budget_bits = budget > UINT64_MAX / 8 ? UINT64_MAX : uint64_t{budget} * 8;
+  out.consumed = write_plan(plan, method == 4, budget_bits, bits);
   bits.flush();
   return out;
+}
+
+std::vector<uint8_t> compress(const uint8_t* data, size_t size, int method, bool best) {
+  return compress_prefix(data, size, method, best, SIZE_MAX).bytes;
 }
 
 }  // namespace kel::pack

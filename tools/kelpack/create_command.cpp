@@ -125,7 +125,8 @@ class VolumeWriter {
 };
 
 // Packs one stretch of a file: compressed when that shrinks it, else stored.
-MemberRecord pack_part(const SourceFile& f, const uint8_t* data, size_t n, int method, std::vector<uint8_t>& packed) {
+MemberRecord pack_part(const SourceFile& f, const uint8_t* data, size_t n, int method, bool best,
+                       std::vector<uint8_t>& packed) {
   MemberRecord r;
   r.name = f.name;
   r.file_type = f.text ? 1 : 0;
@@ -135,7 +136,7 @@ MemberRecord pack_part(const SourceFile& f, const uint8_t* data, size_t n, int m
   r.original_size = static_cast<uint32_t>(n);
   r.crc = crc32(data, n);
   packed.clear();
-  if (method != 0 && n > 0) packed = compress(data, n, method);
+  if (method != 0 && n > 0) packed = compress(data, n, method, best);
   if (!packed.empty() && packed.size() < n) {
     r.method = static_cast<uint8_t>(method);
   } else {
@@ -155,7 +156,7 @@ struct Prepared {
 };
 
 // Reads and packs files[first, last) on every core.
-std::vector<Prepared> prepare(const std::vector<SourceFile>& files, size_t first, size_t last, int method) {
+std::vector<Prepared> prepare(const std::vector<SourceFile>& files, size_t first, size_t last, int method, bool best) {
   std::vector<Prepared> out(last - first);
   std::atomic<size_t> next{first};
   auto work = [&] {
@@ -169,7 +170,7 @@ std::vector<Prepared> prepare(const std::vector<SourceFile>& files, size_t first
       if (!in) continue;
       p.readable = true;
       if (p.data.size() <= 0xFFFFFFFFu) {
-        p.whole = pack_part(files[i], p.data.data(), p.data.size(), method, p.packed);
+        p.whole = pack_part(files[i], p.data.data(), p.data.size(), method, best, p.packed);
         p.packed_ready = true;
       }
     }
@@ -260,7 +261,7 @@ int create_command(const CreateOptions& o) {
         bytes += static_cast<size_t>(fs::file_size(files[end].host, size_error));
         ++end;
       }
-      batch = prepare(files, index, end, o.method);
+      batch = prepare(files, index, end, o.method, o.best);
       next_file = end;
     }
     Prepared& p = batch[index - (next_file - batch.size())];
@@ -284,7 +285,7 @@ int create_command(const CreateOptions& o) {
         r = p.whole;
         packed = p.packed;
       } else {
-        r = pack_part(f, data.data() + done, n, o.method, packed);
+        r = pack_part(f, data.data() + done, n, o.method, o.best, packed);
       }
       uint64_t room = writer.room();
       if (r.packed_size + header_room > room) {
@@ -301,7 +302,7 @@ int create_command(const CreateOptions& o) {
         MemberRecord best_record;
         while (lo <= hi) {
           size_t mid = lo + (hi - lo) / 2;
-          MemberRecord t = pack_part(f, data.data() + done, mid, o.method, packed);
+          MemberRecord t = pack_part(f, data.data() + done, mid, o.method, o.best, packed);
           if (t.packed_size <= budget) {
             best = mid;
             best_record = t;

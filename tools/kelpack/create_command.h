@@ -9,6 +9,7 @@ namespace kel::pack {
 
 struct CreateOptions {
   int method = 1;
+  bool best = false;                    // the slow parse that packs smallest
   std::string script;                   // install script: the main header's comment
   std::vector<std::string> text_globs;  // files of type text
   uint64_t volume_size = 0;             // 0: one archive

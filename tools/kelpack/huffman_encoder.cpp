@@ -7,16 +7,18 @@
 namespace kel::pack {
 namespace {
 
-constexpr int kMaxCodeLength = 16;
 constexpr int kSpecialIndex = 3;
 
-// The position symbol of a distance-minus-one value: 0 for 0, else its bit length.
-inline int position_slot(uint32_t p) { return p == 0 ? 0 : 32 - __builtin_clz(p); }
-
-inline int char_symbol(const Token& t) { return t.length == 0 ? t.value : t.length - kMinMatch + 256; }
+// Counts bits instead of writing them, so a header can be priced by the same
+// code that writes it.
+struct BitCounter {
+  uint64_t bits = 0;
+  void put(uint32_t, int n) { bits += static_cast<uint64_t>(n); }
+};
 
 // A code length sent as 3 bits, or 7 and more as "111", (len - 7) ones and a zero.
-void put_small_length(BitWriter& out, int len) {
+template <typename Out>
+void put_small_length(Out& out, int len) {
   if (len < 7) {
     out.put(static_cast<uint32_t>(len), 3);
   } else {
@@ -32,7 +34,8 @@ int used_symbols(const std::vector<uint8_t>& lengths) {
   return n;
 }
 
-int only_symbol(const std::vector<uint32_t>& freq) {
+template <typename Counts>
+int only_symbol(const Counts& freq) {
   for (size_t s = 0; s < freq.size(); ++s)
     if (freq[s] != 0) return static_cast<int>(s);
   return 0;
@@ -71,8 +74,8 @@ std::vector<LengthSymbol> length_symbols(const std::vector<uint8_t>& lengths, in
   return out;
 }
 
-void put_small_code(BitWriter& out, const std::vector<uint8_t>& lengths, const std::vector<uint32_t>& freq,
-                    int special_index) {
+template <typename Out, typename Counts>
+void put_small_code(Out& out, const std::vector<uint8_t>& lengths, const Counts& freq, int special_index) {
   int n = used_symbols(lengths);
   if (n == 0) {
     // One symbol or none: count 0, then the symbol, which then takes no bits.
@@ -93,29 +96,23 @@ void put_small_code(BitWriter& out, const std::vector<uint8_t>& lengths, const s
   }
 }
 
-void encode_block(const Token* tokens, size_t count, BitWriter& out) {
-  std::vector<uint32_t> char_freq(kCharSymbols, 0), pos_freq(kPositionSymbols, 0);
-  for (size_t i = 0; i < count; ++i) {
-    ++char_freq[static_cast<size_t>(char_symbol(tokens[i]))];
-    if (tokens[i].length != 0) ++pos_freq[static_cast<size_t>(position_slot(tokens[i].value))];
-  }
-  std::vector<uint8_t> char_len = huffman_lengths(char_freq, kMaxCodeLength);
-  std::vector<uint8_t> pos_len = huffman_lengths(pos_freq, kMaxCodeLength);
-  int char_n = used_symbols(char_len);
-
-  std::vector<LengthSymbol> lsyms = length_symbols(char_len, char_n);
-  std::vector<uint32_t> len_freq(kLengthSymbols, 0);
-  for (const LengthSymbol& l : lsyms) ++len_freq[l.symbol];
-  std::vector<uint8_t> len_len = huffman_lengths(len_freq, kMaxCodeLength);
-
-  out.put(static_cast<uint32_t>(count), 16);
+// Everything before the block's symbols: count, code-length code, literal/length
+// lengths, position code.
+template <typename Out>
+void put_header(Out& out, uint32_t count, const BlockCode& code, const BlockCounts& counts) {
+  int char_n = used_symbols(code.char_lengths);
+  out.put(count, 16);
   if (char_n == 0) {
     // One literal/length symbol for the whole block: its code takes no bits.
-    put_small_code(out, std::vector<uint8_t>(kLengthSymbols, 0), std::vector<uint32_t>(kLengthSymbols, 0),
-                   kSpecialIndex);
+    std::array<uint32_t, kLengthSymbols> none{};
+    put_small_code(out, std::vector<uint8_t>(kLengthSymbols, 0), none, kSpecialIndex);
     out.put(0, 9);
-    out.put(static_cast<uint32_t>(only_symbol(char_freq)), 9);
+    out.put(static_cast<uint32_t>(only_symbol(counts.chars)), 9);
   } else {
+    std::vector<LengthSymbol> lsyms = length_symbols(code.char_lengths, char_n);
+    std::vector<uint32_t> len_freq(kLengthSymbols, 0);
+    for (const LengthSymbol& l : lsyms) ++len_freq[l.symbol];
+    std::vector<uint8_t> len_len = huffman_lengths(len_freq, kMaxCodeLength);
     put_small_code(out, len_len, len_freq, kSpecialIndex);
     std::vector<uint16_t> len_codes = canonical_codes(len_len);
     out.put(static_cast<uint32_t>(char_n), 9);
@@ -125,28 +122,56 @@ void encode_block(const Token* tokens, size_t count, BitWriter& out) {
       if (l.symbol == 2) out.put(l.extra, 9);
     }
   }
-  put_small_code(out, pos_len, pos_freq, -1);
+  put_small_code(out, code.position_lengths, counts.positions, -1);
+}
 
-  std::vector<uint16_t> char_codes = canonical_codes(char_len);
-  std::vector<uint16_t> pos_codes = canonical_codes(pos_len);
+}  // namespace
+
+BlockCode block_code(const BlockCounts& counts) {
+  BlockCode code;
+  code.char_lengths =
+      huffman_lengths(std::vector<uint32_t>(counts.chars.begin(), counts.chars.end()), kMaxCodeLength);
+  code.position_lengths =
+      huffman_lengths(std::vector<uint32_t>(counts.positions.begin(), counts.positions.end()), kMaxCodeLength);
+  BitCounter header;
+  put_header(header, counts.symbols, code, counts);
+  code.header_bits = header.bits;
+  return code;
+}
+
+uint64_t block_bits(const BlockCounts& counts, const BlockCode& code) {
+  uint64_t bits = code.header_bits + counts.extra_bits;
+  for (size_t s = 0; s < counts.chars.size(); ++s) bits += uint64_t{counts.chars[s]} * code.char_lengths[s];
+  for (size_t s = 0; s < counts.positions.size(); ++s)
+    bits += uint64_t{counts.positions[s]} * code.position_lengths[s];
+  return bits;
+}
+
+void write_block(const Token* tokens, size_t count, const BlockCode& code, const BlockCounts& counts,
+                 BitWriter& out) {
+  put_header(out, static_cast<uint32_t>(count), code, counts);
+  std::vector<uint16_t> char_codes = canonical_codes(code.char_lengths);
+  std::vector<uint16_t> pos_codes = canonical_codes(code.position_lengths);
   for (size_t i = 0; i < count; ++i) {
     const Token& t = tokens[i];
     int c = char_symbol(t);
-    out.put(char_codes[static_cast<size_t>(c)], char_len[static_cast<size_t>(c)]);
+    out.put(char_codes[static_cast<size_t>(c)], code.char_lengths[static_cast<size_t>(c)]);
     if (t.length != 0) {
       int slot = position_slot(t.value);
-      out.put(pos_codes[static_cast<size_t>(slot)], pos_len[static_cast<size_t>(slot)]);
+      out.put(pos_codes[static_cast<size_t>(slot)], code.position_lengths[static_cast<size_t>(slot)]);
       if (slot > 1) out.put(t.value - (1u << (slot - 1)), slot - 1);
     }
   }
 }
 
-}  // namespace
-
 void encode_huffman_blocks(const std::vector<Token>& tokens, size_t block_symbols, BitWriter& out) {
-  block_symbols = std::min<size_t>(block_symbols, 0xFFFF);
-  for (size_t i = 0; i < tokens.size(); i += block_symbols)
-    encode_block(tokens.data() + i, std::min(block_symbols, tokens.size() - i), out);
+  block_symbols = std::min(block_symbols, kMaxBlockSymbols);
+  for (size_t i = 0; i < tokens.size(); i += block_symbols) {
+    size_t n = std::min(block_symbols, tokens.size() - i);
+    BlockCounts counts;
+    for (size_t k = 0; k < n; ++k) counts.add(tokens[i + k]);
+    write_block(tokens.data() + i, n, block_code(counts), counts, out);
+  }
 }
 
 }  // namespace kel::pack

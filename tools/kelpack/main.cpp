@@ -99,6 +99,8 @@ int create_main(const std::vector<std::string>& args) {
         return kel::pack::kExitUsage;
       }
       o.method = v[0] - '0';
+    } else if (args[i] == "--best" || args[i] == "-9") {
+      o.best = true;
     } else if (option_value(args, i, "--script", v)) {
       o.script = v;
     } else if (option_value(args, i, "--text", v)) {

@@ -1,0 +1,17 @@
+// The smallest output this encoder can make: matches chosen by price over all
+// candidates, for methods 1 to 3 with each block's own code lengths, passed over
+// more than once, and block boundaries chosen by cost; for method 4 with its
+// fixed codes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "token_plan.h"
+
+namespace kel::pack {
+
+TokenPlan best_huffman_plan(const uint8_t* data, size_t size);
+TokenPlan best_method4_plan(const uint8_t* data, size_t size);
+
+}  // namespace kel::pack

@@ -1,0 +1,95 @@
+#include "match_tree.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kel::pack {
+namespace {
+
+constexpr int kHashBits = 16;
+constexpr uint32_t kSlots = 32768;  // a power of two above the largest distance
+constexpr uint32_t kSlotMask = kSlots - 1;
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+inline uint32_t hash3(const uint8_t* p) {
+  uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
+  return (v * 2654435761u) >> (32 - kHashBits);
+}
+
+// How many bytes at a and b agree, from n on, up to limit.
+inline size_t extend(const uint8_t* a, const uint8_t* b, size_t n, size_t limit) {
+  while (n + 8 <= limit) {
+    uint64_t x, y;
+    std::memcpy(&x, a + n, 8);
+    std::memcpy(&y, b + n, 8);
+    if (uint64_t diff = x ^ y) return n + static_cast<size_t>(__builtin_ctzll(diff) >> 3);
+    n += 8;
+  }
+  while (n < limit && a[n] == b[n]) ++n;
+  return n;
+}
+
+}  // namespace
+
+MatchTree::MatchTree(const uint8_t* data, size_t size, int max_distance, int depth)
+    : data_(data),
+      size_(size),
+      max_distance_(static_cast<uint32_t>(max_distance)),
+      depth_(depth),
+      head_(size_t{1} << kHashBits, kNone),
+      sons_(2 * kSlots, kNone) {}
+
+// The tree keeps, below each node, only older positions: a new position becomes
+// the root of its hash's tree, and the old tree is split around it by comparing
+// the bytes that follow. Positions farther than the largest distance are cut off
+// where they are met; as the window slots outnumber the distances, a slot is
+// never read after it has been reused.
+size_t MatchTree::find(size_t pos, Match* out) {
+  uint32_t* smaller = &sons_[2 * (pos & kSlotMask)];
+  uint32_t* larger = smaller + 1;
+  if (pos + kMinMatch > size_) {
+    *smaller = *larger = kNone;
+    return 0;
+  }
+  const size_t limit = std::min<size_t>(kMaxMatch, size_ - pos);
+  const uint8_t* here = data_ + pos;
+  uint32_t& head = head_[hash3(here)];
+  uint32_t candidate = head;
+  head = static_cast<uint32_t>(pos);
+  size_t smaller_len = 0, larger_len = 0;  // bytes known to agree on each side
+  size_t best = kMinMatch - 1;
+  size_t found = 0;
+  for (int depth = depth_;; --depth) {
+    if (candidate == kNone || depth == 0 || pos - candidate > max_distance_) {
+      *smaller = *larger = kNone;
+      break;
+    }
+    uint32_t* pair = &sons_[2 * (candidate & kSlotMask)];
+    const uint8_t* there = data_ + candidate;
+    size_t n = extend(here, there, std::min(smaller_len, larger_len), limit);
+    if (n > best) {
+      best = n;
+      out[found++] = Match{static_cast<uint16_t>(n), static_cast<uint16_t>(pos - candidate - 1)};
+      if (n == limit) {
+        // Equal as far as can be compared: the candidate's subtrees become ours.
+        *smaller = pair[0];
+        *larger = pair[1];
+        break;
+      }
+    }
+    if (n < limit && there[n] < here[n]) {
+      *smaller = candidate;
+      smaller = &pair[1];
+      candidate = *smaller;
+      smaller_len = n;
+    } else {
+      *larger = candidate;
+      larger = &pair[0];
+      candidate = *larger;
+      larger_len = n;
+    }
+  }
+  return found;
+}
+
+}  // namespace kel::pack
