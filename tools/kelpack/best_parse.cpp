@@ -17,36 +17,22 @@ constexpr int kTreeDepth = 48;
 // in memory; blocks never cross a stretch's end.
 constexpr size_t kStretch = size_t{1} << 18;
 // Parses of each block with the lengths of the one before.
-constexpr int kBlockPasses = 2;
+constexpr int kBlockPasses = 1;
 
-uint32_t bit_length(uint32_t v) { return v == 0 ? 0 : static_cast<uint32_t>(32 - __builtin_clz(v)); }
 
-void fill_distances(Prices& p, const std::array<uint32_t, kPositionSymbols>& slot_price) {
-  p.distance.resize(kHuffmanWindow);
-  for (uint32_t d = 0; d < static_cast<uint32_t>(kHuffmanWindow); ++d) {
+// Distances reach no farther than the data is long.
+void fill_distances(Prices& p, const std::array<uint32_t, kPositionSymbols>& slot_price, size_t size) {
+  uint32_t n = static_cast<uint32_t>(std::min<size_t>(kHuffmanWindow, size));
+  p.distance.resize(n);
+  for (uint32_t d = 0; d < n; ++d) {
     int slot = position_slot(d);
     p.distance[d] = slot_price[static_cast<size_t>(slot)] + (slot > 1 ? static_cast<uint32_t>(slot - 1) : 0);
   }
 }
 
-// A first guess before any statistics: literals by the stretch's byte counts,
-// lengths and distances by a falling curve.
-Prices guessed_prices(const uint8_t* data, size_t from, size_t to) {
-  std::vector<uint32_t> freq(256, 1);
-  for (size_t i = from; i < to; ++i) ++freq[data[i]];
-  std::vector<uint8_t> len = huffman_lengths(freq, kMaxCodeLength);
-  Prices p;
-  for (size_t b = 0; b < 256; ++b) p.literal[b] = len[b] + 1;
-  for (uint32_t l = kMinMatch; l <= kMaxMatch; ++l) p.length[l] = 3 + 2 * bit_length(l - 2) - 2;
-  std::array<uint32_t, kPositionSymbols> slot{};
-  slot.fill(4);
-  fill_distances(p, slot);
-  return p;
-}
-
 // Prices from a block's code. A symbol the code leaves out would have to join
 // it: it is priced a little above the code's longest.
-Prices code_prices(const BlockCode& code) {
+Prices code_prices(const BlockCode& code, size_t size) {
   auto priced = [](const std::vector<uint8_t>& lengths, std::vector<uint32_t>& out) {
     uint32_t longest = 0;
     for (uint8_t l : lengths) longest = std::max<uint32_t>(longest, l);
@@ -62,7 +48,7 @@ Prices code_prices(const BlockCode& code) {
   for (size_t l = kMinMatch; l <= kMaxMatch; ++l) p.length[l] = chars[256 + l - kMinMatch];
   std::array<uint32_t, kPositionSymbols> slot{};
   for (size_t s = 0; s < slot.size(); ++s) slot[s] = slots[s];
-  fill_distances(p, slot);
+  fill_distances(p, slot, size);
   return p;
 }
 
@@ -89,11 +75,11 @@ TokenPlan best_huffman_plan(const uint8_t* data, size_t size) {
   for (size_t from = 0; from < size; from += kStretch) {
     size_t to = std::min(size, from + kStretch);
     candidates.collect(tree, from, to);
-    // Two parses over the whole stretch find its statistics; the blocks are cut
-    // from the second.
+    // A quick parse gives the stretch's first statistics, a parse by their prices
+    // the blocks.
     rough.clear();
-    parser.parse(data, from, to, candidates, guessed_prices(data, from, to), rough);
-    Prices stretch_prices = code_prices(block_code(count(rough.data(), rough.size())));
+    longest_first_parse(data, from, to, candidates, rough);
+    Prices stretch_prices = code_prices(block_code(count(rough.data(), rough.size())), size);
     rough.clear();
     parser.parse(data, from, to, candidates, stretch_prices, rough);
     std::vector<size_t> starts = split_blocks(rough, kMaxBlockSymbols);
@@ -111,7 +97,7 @@ TokenPlan best_huffman_plan(const uint8_t* data, size_t size) {
       uint64_t best_bits = block_bits(counts, code);
       for (int pass = 0; pass < kBlockPasses; ++pass) {
         trial.clear();
-        parser.parse(data, block_from, block_to, candidates, code_prices(code), trial);
+        parser.parse(data, block_from, block_to, candidates, code_prices(code, size), trial);
         counts = count(trial.data(), trial.size());
         code = block_code(counts);
         uint64_t bits = block_bits(counts, code);

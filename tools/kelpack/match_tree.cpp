@@ -6,14 +6,20 @@
 namespace kel::pack {
 namespace {
 
-constexpr int kHashBits = 16;
-constexpr uint32_t kSlots = 32768;  // a power of two above the largest distance
-constexpr uint32_t kSlotMask = kSlots - 1;
+constexpr int kLargestHashBits = 16;
+constexpr uint32_t kLargestSlots = 32768;  // a power of two above the largest distance
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-inline uint32_t hash3(const uint8_t* p) {
+inline uint32_t hash3(const uint8_t* p, int bits) {
   uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
-  return (v * 2654435761u) >> (32 - kHashBits);
+  return (v * 2654435761u) >> (32 - bits);
+}
+
+// Small files get small tables: clearing them would cost more than the search.
+int bits_for(size_t size, int largest) {
+  int bits = 8;
+  while (bits < largest && (size_t{1} << bits) < size) ++bits;
+  return bits;
 }
 
 // How many bytes at a and b agree, from n on, up to limit.
@@ -36,16 +42,20 @@ MatchTree::MatchTree(const uint8_t* data, size_t size, int max_distance, int dep
       size_(size),
       max_distance_(static_cast<uint32_t>(max_distance)),
       depth_(depth),
-      head_(size_t{1} << kHashBits, kNone),
-      sons_(2 * kSlots, kNone) {}
+      hash_bits_(bits_for(size, kLargestHashBits)),
+      slot_mask_((uint32_t{1} << bits_for(size, 15)) - 1),
+      head_(size_t{1} << hash_bits_, kNone),
+      sons_(2 * (size_t{slot_mask_} + 1), kNone) {
+  static_assert(kLargestSlots == 1u << 15);
+}
 
 // The tree keeps, below each node, only older positions: a new position becomes
 // the root of its hash's tree, and the old tree is split around it by comparing
 // the bytes that follow. Positions farther than the largest distance are cut off
-// where they are met; as the window slots outnumber the distances, a slot is
-// never read after it has been reused.
+// where they are met; as the window slots outnumber the distances (or the
+// positions, in a small file), a slot is never read after it has been reused.
 size_t MatchTree::find(size_t pos, Match* out) {
-  uint32_t* smaller = &sons_[2 * (pos & kSlotMask)];
+  uint32_t* smaller = &sons_[2 * (pos & slot_mask_)];
   uint32_t* larger = smaller + 1;
   if (pos + kMinMatch > size_) {
     *smaller = *larger = kNone;
@@ -53,7 +63,7 @@ size_t MatchTree::find(size_t pos, Match* out) {
   }
   const size_t limit = std::min<size_t>(kMaxMatch, size_ - pos);
   const uint8_t* here = data_ + pos;
-  uint32_t& head = head_[hash3(here)];
+  uint32_t& head = head_[hash3(here, hash_bits_)];
   uint32_t candidate = head;
   head = static_cast<uint32_t>(pos);
   size_t smaller_len = 0, larger_len = 0;  // bytes known to agree on each side
@@ -64,7 +74,7 @@ size_t MatchTree::find(size_t pos, Match* out) {
       *smaller = *larger = kNone;
       break;
     }
-    uint32_t* pair = &sons_[2 * (candidate & kSlotMask)];
+    uint32_t* pair = &sons_[2 * (candidate & slot_mask_)];
     const uint8_t* there = data_ + candidate;
     size_t n = extend(here, there, std::min(smaller_len, larger_len), limit);
     if (n > best) {

@@ -31,6 +31,8 @@ class MatchTree {
   size_t size_;
   uint32_t max_distance_;
   int depth_;
+  int hash_bits_;
+  uint32_t slot_mask_;
   std::vector<uint32_t> head_;  // newest position of each 3-byte hash
   std::vector<uint32_t> sons_;  // per window slot: smaller and larger subtree
 };

@@ -18,6 +18,25 @@ void Candidates::collect(MatchTree& tree, size_t from, size_t to) {
   }
 }
 
+void longest_first_parse(const uint8_t* data, size_t from, size_t to, const Candidates& candidates,
+                         std::vector<Token>& out) {
+  for (size_t pos = from; pos < to;) {
+    const size_t at = pos - candidates.begin;
+    uint32_t first = candidates.first[at], last = candidates.first[at + 1];
+    if (first != last) {
+      const Match& m = candidates.matches[last - 1];
+      size_t len = std::min<size_t>(m.length, to - pos);
+      if (len >= kMinMatch) {
+        out.push_back(Token{static_cast<uint16_t>(len), m.distance});
+        pos += len;
+        continue;
+      }
+    }
+    out.push_back(Token{0, data[pos]});
+    ++pos;
+  }
+}
+
 void OptimalParser::parse(const uint8_t* data, size_t from, size_t to, const Candidates& candidates,
                           const Prices& prices, std::vector<Token>& out) {
   const size_t n = to - from;

@@ -30,6 +30,11 @@ struct Candidates {
   void collect(MatchTree& tree, size_t from, size_t to);
 };
 
+// A quick parse that takes the longest candidate wherever there is one: no
+// prices are needed, so it gives the first statistics.
+void longest_first_parse(const uint8_t* data, size_t from, size_t to, const Candidates& candidates,
+                         std::vector<Token>& out);
+
 class OptimalParser {
  public:
   // A match at least this long is taken whole, without weighing its shorter
