@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t kLargestComment = 2047;
-constexpr size_t kSmallestPart = 256;  // a volume with less room than this ends early
+constexpr size_t kSmallestPart = 16;  // a volume with less room than this ends early
 
 struct SourceFile {
   std::string host;
@@ -124,9 +124,9 @@ class VolumeWriter {
   int members_in_volume_ = 0;
 };
 
-// Packs one stretch of a file: compressed when that shrinks it, else stored.
-MemberRecord pack_part(const SourceFile& f, const uint8_t* data, size_t n, int method, bool best,
-                       std::vector<uint8_t>& packed) {
+// The member record of a stretch of a file, packed as packed says (method 0: stored).
+MemberRecord part_record(const SourceFile& f, const uint8_t* data, size_t n, int method,
+                         const std::vector<uint8_t>& packed) {
   MemberRecord r;
   r.name = f.name;
   r.file_type = f.text ? 1 : 0;
@@ -135,16 +135,38 @@ MemberRecord pack_part(const SourceFile& f, const uint8_t* data, size_t n, int m
   r.file_mode = f.mode;
   r.original_size = static_cast<uint32_t>(n);
   r.crc = crc32(data, n);
-  packed.clear();
-  if (method != 0 && n > 0) packed = compress(data, n, method, best);
-  if (!packed.empty() && packed.size() < n) {
-    r.method = static_cast<uint8_t>(method);
-  } else {
-    packed.assign(data, data + n);
-    r.method = 0;
-  }
+  r.method = static_cast<uint8_t>(method);
   r.packed_size = static_cast<uint32_t>(packed.size());
   return r;
+}
+
+// Packs one stretch of a file: compressed when that shrinks it, else stored.
+MemberRecord pack_part(const SourceFile& f, const uint8_t* data, size_t n, int method, bool best,
+                       std::vector<uint8_t>& packed) {
+  packed.clear();
+  if (method != 0 && n > 0) packed = compress(data, n, method, best);
+  if (packed.empty() || packed.size() >= n) {
+    packed.assign(data, data + n);
+    method = 0;
+  }
+  return part_record(f, data, n, method, packed);
+}
+
+// Packs the longest beginning of data[0, n) that fits budget bytes, packed or
+// stored, whichever holds more; 0 when nothing fits.
+size_t fit_part(const SourceFile& f, const uint8_t* data, size_t n, int method, bool best, uint64_t budget,
+                MemberRecord& r, std::vector<uint8_t>& packed) {
+  PackedPrefix p;
+  if (method != 0) p = compress_prefix(data, n, method, best, static_cast<size_t>(std::min<uint64_t>(budget, SIZE_MAX)));
+  size_t stored = static_cast<size_t>(std::min<uint64_t>(n, budget));
+  if (p.consumed > stored && p.bytes.size() < p.consumed) {
+    packed = std::move(p.bytes);
+    r = part_record(f, data, p.consumed, method, packed);
+    return p.consumed;
+  }
+  packed.assign(data, data + stored);
+  r = part_record(f, data, stored, 0, packed);
+  return stored;
 }
 
 struct Prepared {
@@ -276,8 +298,12 @@ int create_command(const CreateOptions& o) {
       return kExitDamage;
     }
     size_t done = 0;
-    size_t header_room = 64 + f.name.size();
     for (;;) {
+      // The header of a part as it would be written: flags and all.
+      MemberRecord probe;
+      probe.name = f.name;
+      probe.flags = done > 0 ? kFlagExtFile : 0;
+      const size_t header_room = member_header(probe).size();
       size_t n = data.size() - done;
       MemberRecord r;
       if (done == 0 && p.packed_ready) {
@@ -297,28 +323,12 @@ int create_command(const CreateOptions& o) {
           }
         }
         uint64_t budget = room > header_room ? room - header_room : kSmallestPart;
-        size_t lo = 1, hi = n, best = 0;
-        std::vector<uint8_t> best_packed;
-        MemberRecord best_record;
-        while (lo <= hi) {
-          size_t mid = lo + (hi - lo) / 2;
-          MemberRecord t = pack_part(f, data.data() + done, mid, o.method, o.best, packed);
-          if (t.packed_size <= budget) {
-            best = mid;
-            best_record = t;
-            best_packed = packed;
-            lo = mid + 1;
-          } else {
-            hi = mid - 1;
-          }
-        }
-        if (best == 0) {
+        size_t fitted = fit_part(f, data.data() + done, n, o.method, o.best, budget, r, packed);
+        if (fitted == 0) {
           if (!writer.next_volume()) return kExitDamage;
           continue;
         }
-        r = best_record;
-        packed = best_packed;
-        n = best;
+        n = fitted;
         r.flags |= kFlagVolume;
       }
       if (done > 0) {

@@ -1,5 +1,6 @@
 // kelpack: builds, lists, tests and extracts ARJ archives and installer images.
 #include <cstdio>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -23,11 +24,13 @@ void usage(FILE* out) {
                "Build, inspect and check ARJ archives and kel installer images.\n"
                "\n"
                "Commands:\n"
-               "  create [--method N] [--script FILE] [--text GLOB]... [--volume-size BYTES] ARCHIVE DIR\n"
-               "                     pack DIR's tree into an ARJ archive (methods 0 to 4, default 1);\n"
+               "  create [--method N] [--best] [--script FILE] [--text GLOB]... [--volume-size SIZE]\n"
+               "         ARCHIVE DIR pack DIR's tree into an ARJ archive (methods 0 to 4, default 1);\n"
+               "                     --best (-9) packs smaller and slower;\n"
                "                     the install script becomes the archive comment; files matching\n"
                "                     a --text GLOB are text (installed with CR LF line ends);\n"
-               "                     --volume-size splits into ARCHIVE, .A01, .A02, ...\n"
+               "                     --volume-size splits into ARCHIVE, .A01, .A02, ... of SIZE bytes\n"
+               "                     each, or as a DOS disk holds: 360K, 720K, 1200K, 1440K\n"
                "  image --output FILE [--code XY] [--catalog FILE] ARCHIVE...\n"
                "                     make an installer image of up to 10 program archives\n"
                "  list FILE          list an archive's members and comment, or an image's payload\n"
@@ -88,6 +91,24 @@ int bad_usage(const char* command) {
   return kel::pack::kExitUsage;
 }
 
+// A volume size in bytes, or a disk's name: what a freshly formatted DOS disk of
+// that kind holds for files (its size less boot sector, FATs and root folder).
+bool volume_size(const std::string& v, uint64_t& bytes) {
+  static const struct {
+    const char* name;
+    uint64_t bytes;
+  } kDisks[] = {{"360K", 356352}, {"720K", 730112}, {"1200K", 1213952}, {"1440K", 1457664}};
+  for (const auto& d : kDisks) {
+    if (v == d.name) {
+      bytes = d.bytes;
+      return true;
+    }
+  }
+  char* end = nullptr;
+  bytes = std::strtoull(v.c_str(), &end, 10);
+  return !v.empty() && std::isdigit(static_cast<unsigned char>(v[0])) && *end == '\0';
+}
+
 int create_main(const std::vector<std::string>& args) {
   kel::pack::CreateOptions o;
   std::vector<std::string> rest;
@@ -106,9 +127,7 @@ int create_main(const std::vector<std::string>& args) {
     } else if (option_value(args, i, "--text", v)) {
       o.text_globs.push_back(v);
     } else if (option_value(args, i, "--volume-size", v)) {
-      char* end = nullptr;
-      o.volume_size = std::strtoull(v.c_str(), &end, 10);
-      if (v.empty() || *end != '\0') return bad_usage("create");
+      if (!volume_size(v, o.volume_size)) return bad_usage("create");
     } else if (args[i].rfind("--", 0) == 0) {
       return bad_usage("create");
     } else {
