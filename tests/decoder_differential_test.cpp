@@ -27,9 +27,12 @@ std::vector<Stream> streams() {
       std::vector<uint8_t> data(size);
       for (size_t i = 0; i < size; ++i)
         data[i] = (i / 700) % 2 ? static_cast<uint8_t>(rng()) : static_cast<uint8_t>("kel installer "[i % 14]);
-      std::vector<uint8_t> packed = pack::compress(data.data(), data.size(), method);
-      out.push_back({"m" + std::to_string(method) + "/" + std::to_string(size), static_cast<uint16_t>(method > 3 ? 4 : 1),
-                     packed, static_cast<uint32_t>(size)});
+      for (bool best : {false, true}) {
+        if (best && method != 1 && method != 4) continue;  // methods 1 to 3 share the best parse
+        std::vector<uint8_t> packed = pack::compress(data.data(), data.size(), method, best);
+        out.push_back({"m" + std::to_string(method) + (best ? " best/" : "/") + std::to_string(size),
+                       static_cast<uint16_t>(method > 3 ? 4 : 1), packed, static_cast<uint32_t>(size)});
+      }
     }
   }
   // A block of 65536 symbols, and a stream that runs out (zero bits after it).

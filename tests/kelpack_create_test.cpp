@@ -54,20 +54,28 @@ TEST(KelpackCreate, RandomTreesRoundTripForEveryMethod) {
     }
   }
   auto expected = tree_of(tree);
-  for (int method = 0; method <= 4; ++method) {
-    std::string archive = dirs.path("M" + std::to_string(method) + ".ARJ");
-    ASSERT_EQ(run_command(kKelpackBinary + " create --method " + std::to_string(method) + " " + archive + " " + tree +
-                          " >/dev/null 2>&1"),
-              0);
-    EXPECT_EQ(run_command(kKelpackBinary + " test " + archive + " >/dev/null"), 0) << method;
-    std::string out = dirs.make("out" + std::to_string(method));
-    EXPECT_EQ(run_command(kKelpackBinary + " extract " + archive + " " + out + " >/dev/null"), 0) << method;
-    EXPECT_EQ(tree_of(out), expected) << method;
+  // Every method quickly, and the best parse (the same for methods 1 to 3, as
+  // the three share one format; -9 is its short form).
+  const char* modes[] = {"--method 0", "--method 1",          "--method 2",          "--method 3", "--method 4",
+                         "--method 1 --best", "--method 3 -9", "--method 4 --best"};
+  int n_mode = 0;
+  for (const char* mode : modes) {
+    std::string archive = dirs.path("M" + std::to_string(n_mode++) + ".ARJ");
+    ASSERT_EQ(run_command(kKelpackBinary + " create " + mode + " " + archive + " " + tree + " >/dev/null 2>&1"), 0)
+        << mode;
+    EXPECT_EQ(run_command(kKelpackBinary + " test " + archive + " >/dev/null"), 0) << mode;
+    EXPECT_EQ(run_command(kKelpackBinary + " test --clear " + archive + " >/dev/null"), 0) << mode;
+    std::string out = dirs.make("out" + std::to_string(n_mode));
+    EXPECT_EQ(run_command(kKelpackBinary + " extract " + archive + " " + out + " >/dev/null"), 0) << mode;
+    EXPECT_EQ(tree_of(out), expected) << mode;
     if (have("arj")) {
-      EXPECT_EQ(run_command("arj t " + archive + " >/dev/null 2>&1"), 0) << method;
+      EXPECT_EQ(run_command("arj t " + archive + " >/dev/null 2>&1"), 0) << mode;
+      std::string by_arj = dirs.make("arj" + std::to_string(n_mode));
+      EXPECT_EQ(run_command("cd " + by_arj + " && arj x -y " + archive + " >/dev/null 2>&1"), 0) << mode;
+      EXPECT_EQ(tree_of(by_arj), expected) << mode;
     }
     if (have("7zz")) {
-      EXPECT_EQ(run_command("7zz t " + archive + " >/dev/null 2>&1"), 0) << method;
+      EXPECT_EQ(run_command("7zz t " + archive + " >/dev/null 2>&1"), 0) << mode;
     }
   }
 }
@@ -109,6 +117,59 @@ TEST(KelpackCreate, VolumeSetsJoin) {
     std::string out = dirs.make("arj");
     EXPECT_EQ(run_command("cd " + out + " && arj x -v -y " + archive + " >/dev/null 2>&1"), 0);
     EXPECT_EQ(tree_of(out), tree_of(tree));
+  }
+}
+
+// Disk names give the room a freshly formatted DOS disk has for files; every
+// volume but the last is filled to within a few bytes of it.
+TEST(KelpackCreate, VolumesOfDiskSizesAreFull) {
+  TempDirs dirs;
+  std::string tree = dirs.make("tree");
+  std::mt19937 rng(11);
+  write_file(tree + "/NOISE.DAT", sample(rng, 1600000, 0));  // stored parts
+  write_file(tree + "/WORDS.DAT", sample(rng, 1000000, 3));  // packed parts
+  write_file(tree + "/LAST.DAT", sample(rng, 9000, 2));
+  struct Case {
+    const char* size;
+    const char* mode;
+    uint64_t bytes;
+  };
+  const Case cases[] = {{"360K", "", 356352}, {"720K", "--method 4", 730112}, {"1200K", "--best", 1213952},
+                        {"1440K", "", 1457664}, {"300000", "-9 --method 2", 300000}};
+  for (const Case& c : cases) {
+    std::string base = dirs.make(std::string("v") + c.size);
+    std::string archive = base + "/SET.ARJ";
+    ASSERT_EQ(run_command(kKelpackBinary + " create " + c.mode + " --volume-size " + c.size + " " + archive + " " +
+                          tree + " >/dev/null 2>&1"),
+              0)
+        << c.size;
+    std::vector<std::string> volumes;
+    for (const auto& e : fs::directory_iterator(base)) volumes.push_back(e.path().string());
+    std::sort(volumes.begin(), volumes.end());  // SET.A01, SET.A02, ..., SET.ARJ: the last written before SET.ARJ
+    ASSERT_GE(volumes.size(), 2u) << c.size;
+    volumes.insert(volumes.begin(), volumes.back());
+    volumes.pop_back();
+    for (size_t v = 0; v < volumes.size(); ++v) {
+      uint64_t size = fs::file_size(volumes[v]);
+      EXPECT_LE(size, c.bytes) << volumes[v];
+      if (v + 1 < volumes.size()) {
+        EXPECT_GE(size + 16, c.bytes) << volumes[v];
+      }
+    }
+    std::string ours = dirs.make(std::string("x") + c.size);
+    EXPECT_EQ(run_command(kKelpackBinary + " extract " + archive + " " + ours + " >/dev/null"), 0) << c.size;
+    EXPECT_EQ(tree_of(ours), tree_of(tree)) << c.size;
+    if (have("arj")) {
+      std::string out = dirs.make(std::string("a") + c.size);
+      EXPECT_EQ(run_command("cd " + out + " && arj x -v -y " + archive + " >/dev/null 2>&1"), 0) << c.size;
+      EXPECT_EQ(tree_of(out), tree_of(tree)) << c.size;
+    }
+  }
+  for (const char* bad : {"360KB", "1.44M", "k", "-1440K", "", "1000"}) {
+    EXPECT_EQ(run_command(kKelpackBinary + " create --volume-size '" + bad + "' " + dirs.path("B.ARJ") + " " + tree +
+                          " 2>/dev/null"),
+              2)
+        << bad;
   }
 }
 
