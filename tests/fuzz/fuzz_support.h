@@ -29,6 +29,8 @@ inline const std::string& drive_a_folder() {
 // Writes the bytes to A:\name; false when the file cannot be written.
 inline bool write_on_drive_a(const char* name, const uint8_t* data, size_t size) {
   std::string path = drive_a_folder() + "/" + name;
+  // Tests run before may have mapped the drives afresh since the folder was made.
+  platform::drives_map('A', drive_a_folder());
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
   if (size > 0) std::fwrite(data, 1, size, f);
