@@ -36,6 +36,12 @@ class PostInstallTest : public ::testing::Test {
     last_path_ = path;
     return std::string(bytes.begin(), bytes.end());
   }
+  void batch_without_reading(const char* value) {
+    ProgramEntry entry;
+    entry.batch = value;
+    char path[kPathSize];
+    write_start_batch(entry, "C:\\KEL\\SPINDLE\\", path);
+  }
   TempDirs dirs_;
   std::string last_path_;
 };
@@ -93,6 +99,53 @@ TEST_F(PostInstallTest, DistributionCodeStamp) {
   EXPECT_EQ(stamp_distribution_code("C:\\KEL\\SPINDLE\\INSTALL.CRN", g_distribution_code), 1);
   EXPECT_EQ(stamp_distribution_code("C:\\NONE.CRN", "AB"), 1);
   EXPECT_FALSE(file_exists(dirs_.path("c/NONE.CRN")));
+}
+
+// A CONFECT name is a file below the target, by the rule for member names; one
+// that leads elsewhere stamps nothing and is reported skipped.
+TEST_F(PostInstallTest, ConfectNamesStayBelowTheTarget) {
+  for (const char* victim : {"c/VICTIM.TXT", "c/VICTIM2.TXT", "c/KEL/VICTIM3.TXT", "c/KEL/SPINDLE/VICTIM.TXT"})
+    write_file(dirs_.path(victim), std::string(100, '.'));
+  const struct {
+    const char* value;
+    const char* stamped;  // below c/, or "" when refused
+  } cases[] = {
+      {"\\VICTIM.TXT", "KEL/SPINDLE/VICTIM.TXT"},  // the leading separator is dropped
+      {"C:\\VICTIM.TXT", "KEL/SPINDLE/VICTIM.TXT"},
+      {"..\\..\\VICTIM2.TXT", ""},
+      {"..\\VICTIM3.TXT", ""},
+      {"DATA\\..\\..\\VICTIM3.TXT", ""},
+      {"NUL", ""},
+  };
+  auto before = tree_of(dirs_.path("c"));
+  for (const auto& c : cases) {
+    auto& console = use_scripted_console();
+    load_shipped_catalog();
+    ProgramEntry entry;
+    entry.confect = c.value;
+    stamp_confect_file(entry, "C:\\KEL\\SPINDLE\\");
+    if (*c.stamped != '\0') {
+      std::vector<uint8_t> bytes = read_file(dirs_.path("c/") + c.stamped);
+      EXPECT_EQ(bytes[90], 'Z' ^ kDistributionCodeMask) << c.value;
+      before[c.stamped] = bytes;  // (upper-case names: the map's keys match)
+    } else {
+      EXPECT_EQ(console.output, std::string(c.value) + " skipped\n") << c.value;
+    }
+  }
+  EXPECT_EQ(tree_of(dirs_.path("c")), before);
+}
+
+// A BATCH name is a plain name in the batch directory; anything else writes no file.
+TEST_F(PostInstallTest, BatchNamesArePlainNamesInTheBatchDirectory) {
+  auto before = tree_of(dirs_.path("c"));
+  for (const char* value : {"..\\..\\EVIL:echo", "\\EVIL:echo", "SUB\\EVIL:echo", "/EVIL:echo", "EVIL.EXE:echo",
+                            "EVIL.:echo", "CON:echo", "NUL", "LPT1:echo", "TOOLONGNAME:echo", "TWO WORDS:echo",
+                            "A?:echo", "\x1b[2J:echo"}) {
+    batch_without_reading(value);
+    EXPECT_EQ(tree_of(dirs_.path("c")), before) << value;
+  }
+  EXPECT_EQ(batch("EIGHTCHR:go"), "go");
+  EXPECT_EQ(last_path_, "C:\\EIGHTCHR.BAT");
 }
 
 TEST_F(PostInstallTest, ChangeToDirectory) {

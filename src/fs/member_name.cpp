@@ -22,9 +22,10 @@ bool same_name(const char* name, size_t length, const char* device) {
   return true;
 }
 
-// DOS opens a device for these names in every folder and whatever the extension,
-// so "NUL.TXT" below the target would swallow the member and "CON" print it.
-bool is_device(const char* component, size_t length) {
+}  // namespace
+
+// "NUL.TXT" below the target would swallow a member, "CON" print it.
+bool is_dos_device_name(const char* component, size_t length) {
   size_t base = 0;
   while (base < length && component[base] != '.') ++base;
   while (base > 0 && component[base - 1] == ' ') --base;
@@ -37,12 +38,14 @@ bool is_device(const char* component, size_t length) {
   return false;
 }
 
+namespace {
+
 bool acceptable_component(const char* component, size_t length) {
   if (length == 0) return false;
   char last = component[length - 1];
   // Covers ".", ".." and every name of dots only.
   if (last == '.' || last == ' ') return false;
-  return !is_device(component, length);
+  return !is_dos_device_name(component, length);
 }
 
 }  // namespace

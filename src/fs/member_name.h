@@ -4,6 +4,8 @@
 // the target directory or open a DOS device.
 #pragma once
 
+#include <stddef.h>
+
 #include "fs/compose_path.h"
 
 namespace kel {
@@ -22,6 +24,11 @@ namespace kel {
 // - it does not fit in 79 characters.
 // Bytes 128 to 255 are national characters of DOS names and are kept.
 bool reduce_member_name(const char* stored, char* out);
+
+// True when the length bytes at name are a DOS device's name (CON, NUL, AUX, PRN,
+// CLOCK$, COM1-9, LPT1-9, any case), with or without an extension: DOS opens the
+// device for such a name in every folder.
+bool is_dos_device_name(const char* name, size_t length);
 
 // The output path of a member below target (a directory path): path holds the
 // stored name (kPathSize bytes) and receives the composed output path. False when

@@ -4,8 +4,11 @@
 
 #include "archive/extract.h"
 #include "archive/input.h"
+#include "console/messages.h"
 #include "console/recovery.h"
+#include "format/dos_name.h"
 #include "fs/compose_path.h"
+#include "fs/member_name.h"
 #include "platform/drives.h"
 #include "platform/exec.h"
 #include "platform/files.h"
@@ -91,10 +94,29 @@ void stamp_confect_file(const ProgramEntry& entry, const char* target) {
   if (entry.confect == nullptr) return;
   const char* value = entry.confect;
   while (*value == ' ') ++value;
+  // The stamped file lies below the target, by the rule for member names; a name
+  // that leads elsewhere stamps nothing.
   char path[kPathSize];
-  copy_cut(path, sizeof path, value);
-  compose_path(target, path, ".CRN", 0);
+  bool placed = reduce_member_name(value, path);
+  if (placed) {
+    const char* last = std::strrchr(path, '\\');
+    if (std::strchr(last != nullptr ? last : path, '.') == nullptr) {
+      placed = std::strlen(path) + 4 < sizeof path;
+      if (placed) std::strcat(path, ".CRN");
+    }
+  }
+  if (!placed || !place_member_name(target, path)) {
+    show_message(108, {value});
+    return;
+  }
   stamp_distribution_code(path, g_distribution_code);
+}
+
+bool is_plain_batch_name(const char* name, size_t length) {
+  if (length == 0 || length > 8 || is_dos_device_name(name, length)) return false;
+  for (size_t i = 0; i < length; ++i)
+    if (!is_dos_name_char(static_cast<unsigned char>(name[i]))) return false;
+  return true;
 }
 
 void write_start_batch(const ProgramEntry& entry, const char* target, char* batch_path) {
@@ -104,15 +126,12 @@ void write_start_batch(const ProgramEntry& entry, const char* target, char* batc
   if (*text_template != '\0') ++text_template;
   while (*text_template == ' ' || *text_template == '\n') ++text_template;
   char name[kPathSize];
-  if (name_length == 0) {
-    copy_cut(name, sizeof name, "START");
-  } else {
-    size_t kept = name_length < sizeof name ? name_length : sizeof name - 1;
-    std::memcpy(name, value, kept);
-    name[kept] = '\0';
-  }
+  copy_cut(name, sizeof name, name_length == 0 ? "START" : std::string(value, name_length).c_str());
   copy_cut(batch_path, kPathSize, name);
   compose_path(g_shell.batch_directory, batch_path, ".BAT", 0);
+  // Only a plain name goes into the batch directory; another is not written, and
+  // message 22 names it as it names a batch file that could not be written.
+  if (!is_plain_batch_name(name, std::strlen(name))) return;
   write_command_text(batch_path, text_template, target);
 }
 

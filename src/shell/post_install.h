@@ -2,6 +2,7 @@
 // batch file, and the command run in the target directory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "shell/program_table.h"
@@ -22,6 +23,9 @@ int change_to_directory(char* path);
 
 // The three actions for an installed entry; each runs when its value is there.
 void stamp_confect_file(const ProgramEntry& entry, const char* target);
+// True for a batch file's name as the batch directory takes it: one to eight
+// characters of a DOS name, no dot, no separator, no drive, no device.
+bool is_plain_batch_name(const char* name, size_t length);
 // Writes the start batch file; its composed path goes to batch_path (80 bytes).
 void write_start_batch(const ProgramEntry& entry, const char* target, char* batch_path);
 // Runs the EXEC value in the target directory; then returns to the restart point.
