@@ -85,7 +85,6 @@ class DecodeAheadTest : public ArchiveTest {
   Outcome run(const std::vector<uint8_t>& archive, int threads, int passes = 1) {
     write_file(a("T.ARJ"), archive);
     std::filesystem::remove_all(c("OUT"));
-    platform::forget_host_folders();  // removed behind the layer's back
     for (int i = 0; i < kRingSize; ++i) g_ring[i] = static_cast<uint8_t>(i * 13);
     g_decode_ahead_threads = threads;
     g_crc_errors = 0;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -11,6 +12,9 @@
 #include "platform/exec.h"
 #include "platform/files.h"
 #include "test_support.h"
+#include "watchdog.h"
+
+#include <sys/stat.h>
 
 namespace kel::platform {
 namespace {
@@ -177,6 +181,126 @@ TEST(PlatformDrives, InstallerImageLiesOnDriveA) {
   EXPECT_EQ(*dos_path_for_host_file(dirs.path("dist/setup.exe")), "D:\\DIST\\SETUP.EXE");
   ::unsetenv("KEL_DRIVE_A");
   ::unsetenv("KEL_DRIVE_D");
+}
+
+}  // namespace
+}  // namespace kel::platform
+
+namespace kel::platform {
+namespace {
+
+// Host links inside a drive: whatever is created, written, changed or removed
+// through a DOS path stays inside the drive's folder, and reading follows only
+// links that stay inside it.
+TEST_F(PlatformFilesTest, LinksNeverLeadOutOfTheDrive) {
+  namespace fs = std::filesystem;
+  std::string outside = dirs_.make("outside");
+  write_file(outside + "/secret.txt", "secret");
+  dirs_.make("outside/sub");
+  dirs_.make("c/REAL");
+  write_file(dirs_.path("c/REAL/A.TXT"), "inside");
+  fs::create_symlink(outside, dirs_.path("c/LINKDIR"));
+  fs::create_symlink(outside + "/secret.txt", dirs_.path("c/LINK.TXT"));
+  fs::create_symlink(dirs_.path("c/REAL/A.TXT"), dirs_.path("c/INLINK.TXT"));
+  fs::create_symlink(dirs_.path("c/REAL"), dirs_.path("c/INDIR"));
+  auto before = fs::status(outside + "/secret.txt").permissions();
+
+  struct Case {
+    const char* what;
+    std::function<int()> run;
+    bool allowed;
+  };
+  FindRecord r;
+  std::vector<Case> cases = {
+      {"create over a link to a file outside", [] { return dos_create("C:\\LINK.TXT"); }, false},
+      {"create through a folder link", [] { return dos_create("C:\\LINKDIR\\NEW.TXT"); }, false},
+      {"create over a link that stays inside", [] { return dos_create("C:\\INLINK.TXT"); }, false},
+      {"create below a folder link that stays inside", [] { return dos_create("C:\\INDIR\\B.TXT"); }, false},
+      {"write through a link", [] { return dos_open("C:\\LINK.TXT", OpenAccess::write); }, false},
+      {"write through a folder link", [] { return dos_open("C:\\LINKDIR\\SECRET.TXT", OpenAccess::read_write); }, false},
+      {"read through a link out", [] { return dos_open("C:\\LINK.TXT", OpenAccess::read); }, false},
+      {"read through a folder link out", [] { return dos_open("C:\\LINKDIR\\SECRET.TXT", OpenAccess::read); }, false},
+      {"read through a link inside", [] { return dos_open("C:\\INLINK.TXT", OpenAccess::read); }, true},
+      {"read through a folder link inside", [] { return dos_open("C:\\INDIR\\A.TXT", OpenAccess::read); }, true},
+      {"make a folder through a folder link", [] { return dos_make_directory("C:\\LINKDIR\\NEWDIR"); }, false},
+      {"delete through a folder link", [] { return dos_delete("C:\\LINKDIR\\SECRET.TXT"); }, false},
+      {"make read-only through a link", [] { return dos_set_attributes("C:\\LINK.TXT", kAttrReadOnly); }, false},
+      {"make read-only through a folder link", [] { return dos_set_attributes("C:\\LINKDIR\\SECRET.TXT", kAttrReadOnly); }, false},
+      {"find a link out", [&] { return dos_find_first("C:\\LINK.TXT", 0, r); }, false},
+      {"find in a folder link out", [&] { return dos_find_first("C:\\LINKDIR\\*.*", kAttrDirectory, r); }, false},
+      {"find a link inside", [&] { return dos_find_first("C:\\INLINK.TXT", 0, r); }, true},
+      {"change into a folder link out", [] { return dos_change_directory("C:\\LINKDIR") ? 0 : -1; }, false},
+  };
+  for (const Case& c : cases) {
+    int result = c.run();
+    EXPECT_EQ(result >= 0, c.allowed) << c.what;
+    dos_close_all();
+  }
+  EXPECT_EQ(read_file(outside + "/secret.txt"), std::vector<uint8_t>({'s', 'e', 'c', 'r', 'e', 't'}));
+  EXPECT_EQ(fs::status(outside + "/secret.txt").permissions(), before);
+  EXPECT_EQ(read_file(dirs_.path("c/REAL/A.TXT")).size(), 6u);
+  std::set<std::string> outside_now;
+  for (auto& e : fs::directory_iterator(outside)) outside_now.insert(e.path().filename().string());
+  EXPECT_EQ(outside_now, (std::set<std::string>{"secret.txt", "sub"}));
+  EXPECT_FALSE(file_exists(dirs_.path("c/REAL/B.TXT")));
+}
+
+TEST_F(PlatformFilesTest, AFolderThatAppearedMeanwhileIsMade) {
+  FindRecord r;
+  EXPECT_EQ(dos_find_first("C:\\SHARED", kAttrDirectory, r), -1);  // looked at: not there
+  dirs_.make("c/SHARED");  // another install makes it
+  EXPECT_EQ(dos_make_directory("C:\\SHARED"), 0);
+  EXPECT_EQ(dos_make_directory("C:\\SHARED"), 0);
+  write_file(dirs_.path("c/PLAIN"), "x");
+  EXPECT_EQ(dos_make_directory("C:\\PLAIN"), -1);  // a file of that name is no folder
+  int h = dos_create("C:\\SHARED\\F.TXT");
+  EXPECT_GE(h, 0);
+}
+
+// A host file without write bits is read-only to DOS, whoever runs the installer
+// (root may write anything): it is neither truncated nor written, and keeps its mode.
+TEST_F(PlatformFilesTest, ReadOnlyHostFilesAreNotWritten) {
+  namespace fs = std::filesystem;
+  write_file(dirs_.path("c/RO.TXT"), "keep");
+  fs::permissions(dirs_.path("c/RO.TXT"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(dos_create("C:\\RO.TXT"), -1);
+  EXPECT_EQ(dos_open("C:\\RO.TXT", OpenAccess::write), -1);
+  EXPECT_EQ(dos_open("C:\\RO.TXT", OpenAccess::read_write), -1);
+  EXPECT_GE(dos_open("C:\\RO.TXT", OpenAccess::read), 0);
+  EXPECT_EQ(read_file(dirs_.path("c/RO.TXT")).size(), 4u);
+  EXPECT_EQ(fs::status(dirs_.path("c/RO.TXT")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  // Clearing the attribute makes it writable again, as on DOS.
+  EXPECT_EQ(dos_set_attributes("C:\\RO.TXT", 0), 0);
+  EXPECT_GE(dos_create("C:\\RO.TXT"), 0);
+}
+
+TEST_F(PlatformFilesTest, PipesAndDevicesAreNotOpenedAsFiles) {
+  Watchdog watchdog("opening a pipe");
+  ASSERT_EQ(::mkfifo(dirs_.path("a/PIPE.ARJ").c_str(), 0600), 0);
+  EXPECT_EQ(dos_open("A:\\PIPE.ARJ", OpenAccess::read), -1);
+  EXPECT_EQ(dos_open("A:\\PIPE.ARJ", OpenAccess::write), -1);
+  EXPECT_EQ(dos_create("A:\\PIPE.ARJ"), -1);
+  SharedReader reader;
+  EXPECT_FALSE(reader.open("A:\\PIPE.ARJ"));
+}
+
+// Twin host names (one name in two cases) are one DOS name, and every look-up
+// takes the same one of them: the upper-case one.
+TEST_F(PlatformFilesTest, TwinNamesResolveAlikeOnEveryPath) {
+  write_file(dirs_.path("a/twin.txt"), "lower");
+  write_file(dirs_.path("a/TWIN.TXT"), "UPPER!");
+  write_file(dirs_.path("a/Twin.txt"), "mixed");
+  FindRecord r;
+  ASSERT_EQ(dos_find_first("A:\\TWIN.*", 0, r), 0);
+  EXPECT_STREQ(r.name, "TWIN.TXT");
+  EXPECT_EQ(r.size, 6u);
+  EXPECT_EQ(dos_find_next(r), -1);  // reported once
+  ASSERT_EQ(dos_find_first("A:\\twin.txt", 0, r), 0);
+  EXPECT_EQ(r.size, 6u);
+  int h = dos_open("A:\\Twin.Txt", OpenAccess::read);
+  char buf[8] = {};
+  EXPECT_EQ(dos_read(h, buf, sizeof buf), 6);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "platform/drives.h"
 
+#include "platform/host_walk.h"
+
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -12,6 +15,7 @@
 #include <unordered_map>
 #include <utility>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -61,37 +65,20 @@ void push_components(std::vector<std::string>& parts, const std::string& text) {
   flush();
 }
 
-// What a host folder holds, by upper-cased name: looked up without regard to case.
-// A listing stays valid while the folder's times and size stay as they were; the
-// layer's own changes update it in place. A folder that the layer itself is filling
-// (an extraction makes thousands of files) is looked at again only when the last
-// look is a moment old; any other folder is looked at every time.
-constexpr long kTrustMilliseconds = 100;
+// What the layer knows of host folders: one object, behind the mapping below.
+// A folder's listing (by upper-cased name, looked up without regard to case)
+// stays valid while the folder's times, size and inode stay as they were; the
+// layer's own changes update it in place and take the folder's new times at
+// once, so a folder being filled is not read again, while a change by another
+// program moves the times and is seen at the next look. Folders found on the
+// way to a name are taken as they were until a look below one fails.
 struct Listing {
   struct timespec mtime {};
   struct timespec ctime {};
   off_t size = 0;
   ino_t inode = 0;
-  bool times_known = false;  // false after the layer's own changes
-  long checked_at = 0;       // monotonic milliseconds of the last look
   std::unordered_map<std::string, std::pair<std::string, bool>> entries;  // upper -> (host name, is folder)
 };
-std::unordered_map<std::string, Listing> g_listings;
-// Folders already found: DOS form ("C:\KEL\GAME") to host path, and the folder's
-// modification time once somebody asked for it.
-struct KnownFolder {
-  std::string host;
-  bool timed = false;
-  int64_t mtime = 0;
-  long checked_at = 0;  // when the folder was last seen to be there
-};
-std::unordered_map<std::string, KnownFolder> g_folders;
-
-long now_milliseconds() {
-  struct timespec ts;
-  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-  return static_cast<long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 std::string upper_of(const std::string& name) {
   std::string u = name;
@@ -105,115 +92,126 @@ bool same_times(const struct stat& st, const Listing& l) {
          st.st_ino == l.inode;
 }
 
-void remember_times(const struct stat& st, Listing& l, long now) {
+void take_times(const struct stat& st, Listing& l) {
   l.mtime = st.st_mtim;
   l.ctime = st.st_ctim;
   l.size = st.st_size;
   l.inode = st.st_ino;
-  l.times_known = true;
-  l.checked_at = now;
 }
 
-Listing* listing_of(const std::string& dir) {
-  long now = now_milliseconds();
-  auto it = g_listings.find(dir);
-  if (it != g_listings.end() && !it->second.times_known && now - it->second.checked_at < kTrustMilliseconds)
-    return &it->second;
-  struct stat st;
-  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    if (it != g_listings.end()) g_listings.erase(it);
-    return nullptr;
-  }
-  if (it != g_listings.end() && it->second.times_known && same_times(st, it->second)) {
-    it->second.checked_at = now;
-    return &it->second;
-  }
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return nullptr;
-  Listing fresh;
-  remember_times(st, fresh, now);
-  while (dirent* e = ::readdir(d)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    bool folder = e->d_type == DT_DIR;
-    if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
-      struct stat es;
-      folder = ::stat(join_host(dir, name).c_str(), &es) == 0 && S_ISDIR(es.st_mode);
+std::string parent_of(const std::string& host) {
+  auto slash = host.rfind('/');
+  return slash == 0 ? std::string("/") : host.substr(0, slash);
+}
+
+class FolderCache {
+ public:
+  // The listing of a host folder, read again when it changed; null when it is no folder.
+  Listing* listing(const std::string& dir) {
+    auto it = listings_.find(dir);
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      if (it != listings_.end()) listings_.erase(it);
+      return nullptr;
     }
-    // Two names that differ only in case are one DOS name; an exact upper-case one wins.
-    std::string u = upper_of(name);
-    auto found = fresh.entries.find(u);
-    if (found == fresh.entries.end() || name == u) fresh.entries[u] = {name, folder};
+    if (it != listings_.end() && same_times(st, it->second)) return &it->second;
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return nullptr;
+    Listing fresh;
+    take_times(st, fresh);
+    while (dirent* e = ::readdir(d)) {
+      std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      bool folder = e->d_type == DT_DIR;
+      if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+        struct stat es;
+        folder = ::stat(join_host(dir, name).c_str(), &es) == 0 && S_ISDIR(es.st_mode);
+      }
+      // Two names that differ only in case are one DOS name; an exact upper-case
+      // one wins, else the first listed (find-first reports the same one).
+      std::string u = upper_of(name);
+      auto found = fresh.entries.find(u);
+      if (found == fresh.entries.end() || name == u) fresh.entries[u] = {name, folder};
+    }
+    ::closedir(d);
+    if (it != listings_.end()) {
+      // Changed behind the layer's back: the dates of folders in it are read afresh.
+      for (const auto& [u, entry] : it->second.entries) {
+        auto now = fresh.entries.find(u);
+        if (now == fresh.entries.end() || now->second != entry) folder_times_.erase(join_host(dir, entry.first));
+      }
+    }
+    return &(listings_[dir] = std::move(fresh));
   }
-  ::closedir(d);
-  return &(g_listings[dir] = std::move(fresh));
-}
 
-// Finds a host entry in dir whose name equals component without regard to case.
-std::optional<std::pair<std::string, bool>> find_host_entry(const std::string& dir, const std::string& component) {
-  Listing* l = listing_of(dir);
-  if (l == nullptr) return std::nullopt;
-  auto it = l->entries.find(upper_of(component));
-  if (it == l->entries.end()) return std::nullopt;
-  return it->second;
+  // The layer itself added or removed name in dir (dir_fd: the folder, open).
+  void changed(const std::string& dir, int dir_fd, const std::string& name, bool folder, bool added) {
+    auto it = listings_.find(dir);
+    if (it == listings_.end()) return;
+    struct stat st;
+    if (::fstat(dir_fd, &st) != 0) {
+      listings_.erase(it);
+      return;
+    }
+    if (added) it->second.entries[upper_of(name)] = {name, folder};
+    else it->second.entries.erase(upper_of(name));
+    take_times(st, it->second);
+    if (!added) folder_times_.erase(join_host(dir, name));
+  }
+
+  const Listing* known_listing(const std::string& dir) const {
+    auto it = listings_.find(dir);
+    return it == listings_.end() ? nullptr : &it->second;
+  }
+
+  const std::string* folder(const std::string& dos) const {
+    auto it = folders_.find(dos);
+    return it == folders_.end() ? nullptr : &it->second;
+  }
+  void found_folder(const std::string& dos, const std::string& host) { folders_[dos] = host; }
+  void forget_found_folders() { folders_.clear(); }
+
+  // DOS keeps a folder's date from its making, whatever is added to it later: the
+  // date a folder was first seen with stays its date while it is there.
+  time_t folder_time(const std::string& host, time_t now) { return folder_times_.emplace(host, now).first->second; }
+
+  void clear() {
+    listings_.clear();
+    folders_.clear();
+    folder_times_.clear();
+  }
+
+ private:
+  std::unordered_map<std::string, Listing> listings_;      // by host folder
+  std::unordered_map<std::string, std::string> folders_;   // found folders: DOS form -> host path
+  std::unordered_map<std::string, time_t> folder_times_;   // by host folder
+};
+FolderCache g_cache;
+
+// The folder that creates go to, kept open while creates follow in it (an
+// extraction makes thousands of files in few folders).
+struct OpenParent {
+  std::string dir;
+  FolderHandle handle;
+  ino_t inode = 0;
+};
+OpenParent g_parent;
+
+void forget_everything() {
+  g_cache.clear();
+  g_parent = OpenParent{};
 }
 
 }  // namespace
 
-std::optional<int64_t> known_folder_time(const std::string& dos) {
-  auto it = g_folders.find(dos);
-  if (it == g_folders.end() || !it->second.timed) return std::nullopt;
-  long now = now_milliseconds();
-  if (now - it->second.checked_at >= kTrustMilliseconds) {
-    // Seen a while ago: is it still there?
-    struct stat st;
-    if (::stat(it->second.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      forget_host_folders();
-      return std::nullopt;
-    }
-    it->second.checked_at = now;
-  }
-  return it->second.mtime;
-}
-
-void remember_folder_time(const std::string& dos, int64_t mtime) {
-  auto it = g_folders.find(dos);
-  if (it == g_folders.end()) return;
-  it->second.timed = true;
-  it->second.mtime = mtime;
-  it->second.checked_at = now_milliseconds();
-}
-
-void forget_host_folders() {
-  g_listings.clear();
-  g_folders.clear();
-}
-
-void note_host_entry(const std::string& host_path, bool folder, bool added) {
-  auto slash = host_path.rfind('/');
-  if (slash == std::string::npos) return;
-  std::string dir = slash == 0 ? "/" : host_path.substr(0, slash);
-  std::string name = host_path.substr(slash + 1);
-  auto it = g_listings.find(dir);
-  if (it == g_listings.end()) return;
-  if (added) it->second.entries[upper_of(name)] = {name, folder};
-  else it->second.entries.erase(upper_of(name));
-  // The folder's times moved with the change; the next look reads it afresh.
-  it->second.times_known = false;
-  if (!added) {
-    // A removed folder takes what was known below it along.
-    g_folders.clear();
-  }
-}
-
 void drives_reset() {
-  forget_host_folders();
+  forget_everything();
   for (auto& d : g_drives) d = Drive{};
   g_current_drive = 2;
 }
 
 void drives_map(char letter, const std::string& host_dir) {
-  forget_host_folders();
+  forget_everything();
   int index = ascii_upper(letter) - 'A';
   if (index < 0 || index >= kDriveCount) return;
   Drive& d = g_drives[index];
@@ -314,34 +312,169 @@ std::optional<ResolvedPath> resolve_dos_path(const char* dos_path) {
 
   ResolvedPath out;
   out.drive = drive;
-  out.dos = std::string(1, static_cast<char>('A' + drive)) + ":";
-  std::string host = d.host_root;
-  bool exists = true;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    std::string upper = upper_of(parts[i]);
-    out.dos += "\\" + upper;
-    if (exists) {
-      // A folder found before is taken as it was; whoever uses the path finds out
-      // when it has gone meanwhile.
-      auto known = g_folders.find(out.dos);
-      if (known != g_folders.end()) {
-        host = known->second.host;
-        continue;
+  // Folders found before are taken as they were on the way; the folder that holds
+  // the last name is always looked at (its times tell whether it changed). When
+  // a folder taken from memory has gone, the path is resolved afresh.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    out.dos = std::string(1, static_cast<char>('A' + drive)) + ":";
+    std::string host = d.host_root;
+    bool exists = true, remembered = false, stale = false;
+    for (size_t i = 0; i < parts.size(); ++i) {
+      std::string upper = upper_of(parts[i]);
+      out.dos += "\\" + upper;
+      if (exists) {
+        if (i + 1 < parts.size()) {
+          if (const std::string* known = g_cache.folder(out.dos)) {
+            host = *known;
+            remembered = true;
+            continue;
+          }
+        }
+        Listing* l = g_cache.listing(host);
+        if (l == nullptr && remembered) {
+          stale = true;
+          break;
+        }
+        if (l != nullptr) {
+          auto it = l->entries.find(upper);
+          if (it != l->entries.end()) {
+            host = join_host(host, it->second.first);
+            if (it->second.second) g_cache.found_folder(out.dos, host);
+            continue;
+          }
+        }
+        exists = false;
       }
-      if (auto found = find_host_entry(host, parts[i])) {
-        host = join_host(host, found->first);
-        if (found->second) g_folders[out.dos].host = host;
-        continue;
-      }
-      exists = false;
+      // New names are created as composed: upper case.
+      host = join_host(host, upper);
     }
-    // New names are created as composed: upper case.
-    host = join_host(host, upper);
+    if (stale && attempt == 0) {
+      g_cache.forget_found_folders();
+      continue;
+    }
+    if (parts.empty()) out.dos += "\\";
+    out.host = host;
+    out.exists = exists;
+    break;
   }
-  if (parts.empty()) out.dos += "\\";
-  out.host = host;
-  out.exists = exists;
   return out;
+}
+
+namespace {
+
+bool write_flags(int flags) { return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0; }
+
+// The folder that holds the path's last name, opened without following a link.
+FolderHandle* parent_of_path(const ResolvedPath& r, std::string& last, FolderHandle& own) {
+  std::string dir = parent_of(r.host);
+  if (g_parent.handle.open() && g_parent.dir == dir) {
+    // Still the folder it was? The resolution has just looked at its listing.
+    const Listing* l = g_cache.known_listing(dir);
+    if (l != nullptr && l->inode == g_parent.inode) {
+      last = r.host.substr(r.host.rfind('/') + 1);
+      return &g_parent.handle;
+    }
+  }
+  own = open_parent_below(g_drives[r.drive].host_root, r.host, last);
+  if (!own.open()) return nullptr;
+  struct stat st;
+  if (::fstat(own.fd(), &st) == 0) {
+    g_parent.dir = dir;
+    g_parent.inode = st.st_ino;
+    g_parent.handle = FolderHandle(::dup(own.fd()));
+    if (g_parent.handle.fd() >= 0) ::fcntl(g_parent.handle.fd(), F_SETFD, FD_CLOEXEC);
+  }
+  return &own;
+}
+
+// Opens a link that was met on the way for reading, when it leads to a place inside the drive.
+int open_link_inside(const ResolvedPath& r, int flags) {
+  int fd = ::open(r.host.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (!opened_inside(fd, g_drives[r.drive].host_root)) {
+    ::close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+int host_open(const ResolvedPath& r, int flags) {
+  std::string last;
+  FolderHandle own;
+  FolderHandle* parent = parent_of_path(r, last, own);
+  bool writing = write_flags(flags);
+  if (parent == nullptr) return !writing && (errno == ENOTDIR || errno == ELOOP) ? open_link_inside(r, flags) : -1;
+  int fd = ::openat(parent->fd(), last.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (!writing && errno == ELOOP) return open_link_inside(r, flags);
+    return -1;
+  }
+  if ((flags & O_CREAT) && !r.exists) g_cache.changed(parent_of(r.host), parent->fd(), last, false, true);
+  return fd;
+}
+
+int host_make_folder(const ResolvedPath& r) {
+  std::string last;
+  FolderHandle own;
+  FolderHandle* parent = parent_of_path(r, last, own);
+  if (parent == nullptr) return -1;
+  if (::mkdirat(parent->fd(), last.c_str(), 0777) != 0) {
+    // A folder that appeared meanwhile (another install into the same place) is
+    // as good as one made here.
+    struct stat st;
+    if (errno != EEXIST || ::fstatat(parent->fd(), last.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISDIR(st.st_mode))
+      return -1;
+  }
+  g_cache.changed(parent_of(r.host), parent->fd(), last, true, true);
+  return 0;
+}
+
+int host_remove_file(const ResolvedPath& r) {
+  std::string last;
+  FolderHandle own;
+  FolderHandle* parent = parent_of_path(r, last, own);
+  if (parent == nullptr) return -1;
+  struct stat st;
+  if (::fstatat(parent->fd(), last.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) return -1;
+  if (::unlinkat(parent->fd(), last.c_str(), 0) != 0) return -1;
+  g_cache.changed(parent_of(r.host), parent->fd(), last, false, false);
+  return 0;
+}
+
+int host_stat(const ResolvedPath& r, struct stat& st) {
+  const std::string& root = g_drives[r.drive].host_root;
+  if (r.host == root) {
+    if (::stat(root.c_str(), &st) != 0) return -1;
+  } else {
+    std::string last;
+    FolderHandle parent = open_parent_below(root, r.host, last);
+    if (parent.open()) {
+      if (::fstatat(parent.fd(), last.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+    } else if (errno != ENOTDIR && errno != ELOOP) {
+      return -1;
+    }
+    if (!parent.open() || S_ISLNK(st.st_mode)) {
+      // A link is seen only when it leads to a place inside the drive.
+      if (!resolves_inside(r.host, root) || ::stat(r.host.c_str(), &st) != 0) return -1;
+    }
+  }
+  if (S_ISDIR(st.st_mode)) st.st_mtime = g_cache.folder_time(r.host, st.st_mtime);
+  return 0;
+}
+
+int host_set_mode(const ResolvedPath& r, unsigned mode) {
+  std::string last;
+  FolderHandle own;
+  FolderHandle* parent = parent_of_path(r, last, own);
+  if (parent == nullptr) return -1;
+  struct stat st;
+  if (::fstatat(parent->fd(), last.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode)) return -1;
+  if ((st.st_mode & 07777) == mode) return 0;
+  return ::fchmodat(parent->fd(), last.c_str(), static_cast<mode_t>(mode), 0);
 }
 
 std::optional<std::string> dos_path_for_host_file(const std::string& host_path) {
@@ -370,7 +503,7 @@ bool dos_change_directory(const char* dos_path) {
   auto r = resolve_dos_path(dos_path);
   if (!r || !r->exists) return false;
   struct stat st;
-  if (::stat(r->host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (host_stat(*r, st) != 0 || !S_ISDIR(st.st_mode)) return false;
   // current_dir: canonical DOS form without "X:\".
   g_drives[r->drive].current_dir = r->dos.size() > 3 ? r->dos.substr(3) : std::string();
   return true;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #if !KEL_HOST_DOS
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #endif
@@ -51,14 +53,21 @@ std::optional<ResolvedPath> resolve_dos_path(const char* dos_path);
 // was mapped to the image's folder), upper-cased as DOS gives it.
 std::optional<std::string> dos_path_for_host_file(const std::string& host_path);
 
-// The layer remembers what host folders hold. Its own changes tell it so; after a
-// child program ran, everything is looked at afresh.
-void note_host_entry(const std::string& host_path, bool folder, bool added);
-void forget_host_folders();
-// A found folder's date as first read: DOS keeps a folder's date from its making,
-// whatever is added to it later. Keyed by the canonical DOS form.
-std::optional<int64_t> known_folder_time(const std::string& dos);
-void remember_folder_time(const std::string& dos, int64_t mtime);
+// Host access to a resolved path, kept inside its drive's folder: nothing is
+// created, written, changed or removed through a host link, and a link is
+// followed for reading only when it leads to a place inside the drive. The
+// layer's memory of what folders hold follows these changes; changes by other
+// programs are seen by the folders' times. -1 (errno set) on failure.
+//
+// Opens with open(2) flags; O_CREAT makes a missing file with mode 0666. A
+// non-blocking open: the caller checks what it opened.
+int host_open(const ResolvedPath& path, int flags);
+int host_make_folder(const ResolvedPath& path);  // a folder already there counts as made
+int host_remove_file(const ResolvedPath& path);  // not a folder
+// A folder's date is the one it was first seen with, as DOS keeps it from its making.
+int host_stat(const ResolvedPath& path, struct stat& st);
+int host_set_mode(const ResolvedPath& path, unsigned mode);
+
 #endif  // !KEL_HOST_DOS
 
 }  // namespace kel::platform

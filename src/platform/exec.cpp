@@ -40,7 +40,6 @@ int dos_exec(const char* program, const char* switch_arg, const char* command_te
     status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   console_resume();
-  forget_host_folders();  // the program may have changed anything
   return pid > 0 ? status : -1;
 }
 

@@ -97,12 +97,14 @@ std::string fcb_form(const std::string& name) {
 void fill_from_stat(FindRecord& r, const struct stat& st, const std::string& name);
 
 bool fill_record(FindRecord& r) {
-  while (r.next < r.pending_hosts.size()) {
-    const std::string& host = r.pending_hosts[r.next];
+  while (r.next < r.pending_paths.size()) {
+    const std::string& path = r.pending_paths[r.next];
     const std::string& name = r.pending_names[r.next];
     ++r.next;
+    auto resolved = resolve_dos_path(path.c_str());
     struct stat st;
-    if (::stat(host.c_str(), &st) != 0) continue;
+    if (!resolved || !resolved->exists || host_stat(*resolved, st) != 0) continue;
+    if (S_ISDIR(st.st_mode) ? !r.want_dirs : !S_ISREG(st.st_mode)) continue;
     fill_from_stat(r, st, name);
     return true;
   }
@@ -135,17 +137,30 @@ uint32_t dos_stamp_from_unix(int64_t seconds) {
   return kel::dos_stamp_from_unix(seconds, static_cast<int32_t>(lt.tm_gmtoff));
 }
 
+namespace {
+
+// Only plain files are opened as files (a pipe or a device would block or never
+// end), and a file without write bits is read-only to DOS, whoever runs this:
+// it is not written, as DOS refuses it.
+int checked_file(int fd, bool writing) {
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (writing && (st.st_mode & 0222) == 0)) {
+    ::close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
 int dos_open(const char* path, OpenAccess access) {
   auto r = resolve_dos_path(path);
   if (!r || !r->exists) return -1;
   int flags = access == OpenAccess::read ? O_RDONLY : access == OpenAccess::write ? O_WRONLY : O_RDWR;
-  int fd = ::open(r->host.c_str(), flags | O_CLOEXEC);
+  int fd = checked_file(host_open(*r, flags), access != OpenAccess::read);
   if (fd < 0) return -1;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
   int handle = new_handle(fd);
   if (handle >= 0 && access == OpenAccess::read) g_cache[handle - kFirstHandle] = std::make_unique<ReadCache>();
   return handle;
@@ -154,9 +169,13 @@ int dos_open(const char* path, OpenAccess access) {
 int dos_create(const char* path) {
   auto r = resolve_dos_path(path);
   if (!r) return -1;
-  int fd = ::open(r->host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Truncated only once it is known to be a writable plain file.
+  int fd = checked_file(host_open(*r, O_RDWR | O_CREAT), true);
   if (fd < 0) return -1;
-  if (!r->exists) note_host_entry(r->host, false, true);
+  if (r->exists && ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return -1;
+  }
   return new_handle(fd);
 }
 
@@ -289,25 +308,18 @@ long long dos_seek(int handle, long long offset, SeekOrigin origin) {
 int dos_delete(const char* path) {
   auto r = resolve_dos_path(path);
   if (!r || !r->exists) return -1;
-  struct stat st;
-  if (::lstat(r->host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
-  if (::unlink(r->host.c_str()) != 0) return -1;
-  note_host_entry(r->host, false, false);
-  return 0;
+  return host_remove_file(*r) == 0 ? 0 : -1;
 }
 
 int dos_make_directory(const char* path) {
   auto r = resolve_dos_path(path);
-  struct stat st;
-  if (r && r->exists && ::stat(r->host.c_str(), &st) != 0) {
-    // A folder remembered from before has gone: look again.
-    forget_host_folders();
-    r = resolve_dos_path(path);
+  if (!r) return -1;
+  if (r->exists) {
+    // A folder already there is made; a file of that name is not.
+    struct stat st;
+    return host_stat(*r, st) == 0 && S_ISDIR(st.st_mode) ? 0 : -1;
   }
-  if (!r || r->exists) return -1;
-  if (::mkdir(r->host.c_str(), 0777) != 0) return -1;
-  note_host_entry(r->host, true, true);
-  return 0;
+  return host_make_folder(*r) == 0 ? 0 : -1;
 }
 
 int dos_set_file_time(int handle, uint16_t dos_date, uint16_t dos_time) {
@@ -335,12 +347,12 @@ int dos_set_attributes(const char* path, uint16_t attributes) {
   auto r = resolve_dos_path(path);
   if (!r || !r->exists) return -1;
   struct stat st;
-  if (::stat(r->host.c_str(), &st) != 0) return -1;
+  if (host_stat(*r, st) != 0) return -1;
   mode_t mode = st.st_mode & 07777;
   if (attributes & kAttrReadOnly) mode &= ~static_cast<mode_t>(0222);
   else mode |= S_IWUSR;
   if (mode == (st.st_mode & 07777)) return 0;
-  return ::chmod(r->host.c_str(), mode) == 0 ? 0 : -1;
+  return host_set_mode(*r, mode) == 0 ? 0 : -1;
 }
 
 DiskFree dos_get_free_space(int drive_number) {
@@ -364,7 +376,7 @@ DiskFree dos_get_free_space(int drive_number) {
 }
 
 int dos_find_first(const char* pattern, uint8_t attributes, FindRecord& record) {
-  record.pending_hosts.clear();
+  record.pending_paths.clear();
   record.pending_names.clear();
   record.next = 0;
   if (pattern == nullptr) return -1;
@@ -381,48 +393,37 @@ int dos_find_first(const char* pattern, uint8_t attributes, FindRecord& record) 
     if (!r || !r->exists) return -1;
     std::string upper;
     for (char c : name_part) upper.push_back(ascii_upper(c));
-    if (auto folder_time = known_folder_time(r->dos)) {
-      // A folder found before: its date is the one it had then.
-      if (!want_dirs) return -1;
-      struct stat st{};
-      st.st_mode = S_IFDIR | 0755;
-      st.st_mtime = static_cast<time_t>(*folder_time);
-      fill_from_stat(record, st, upper);
-      return 0;
-    }
     struct stat st;
-    if (::stat(r->host.c_str(), &st) != 0) return -1;
+    if (host_stat(*r, st) != 0) return -1;
     if (S_ISDIR(st.st_mode) && !want_dirs) return -1;
-    if (S_ISDIR(st.st_mode)) remember_folder_time(r->dos, st.st_mtime);
     fill_from_stat(record, st, upper);
     return 0;
   }
 
   std::string dir_query = dir_part.empty() ? std::string(".") : dir_part;
   auto dir = resolve_dos_path(dir_query.c_str());
-  if (!dir || !dir->exists) return -1;
+  struct stat dir_st;
+  if (!dir || !dir->exists || host_stat(*dir, dir_st) != 0 || !S_ISDIR(dir_st.st_mode)) return -1;
   DIR* d = ::opendir(dir->host.c_str());
   if (d == nullptr) return -1;
-  std::vector<std::pair<std::string, std::string>> found;  // (dos name, host path)
+  std::string dos_dir = dir->dos.back() == '\\' ? dir->dos : dir->dos + "\\";
+  std::vector<std::string> found;  // DOS names, in the host's order
   while (dirent* e = ::readdir(d)) {
     std::string host_name = e->d_name;
     if (!dos_name_fits(host_name.data(), host_name.size())) continue;
     std::string dos_name;
     for (char c : host_name) dos_name.push_back(ascii_upper(c));
     if (!dos_wildcard_match(name_part, dos_name)) continue;
-    std::string host = dir->host + (dir->host.back() == '/' ? "" : "/") + host_name;
-    struct stat st;
-    if (::stat(host.c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode) ? !want_dirs : !S_ISREG(st.st_mode)) continue;
-    // Two host names that differ only in case are one DOS name; the first stands.
-    bool twin = std::any_of(found.begin(), found.end(), [&](auto& f) { return f.first == dos_name; });
-    if (!twin) found.emplace_back(dos_name, host);
+    // Two host names that differ only in case are one DOS name, reported once;
+    // its look-up decides which host file it is, as for every other path.
+    if (std::find(found.begin(), found.end(), dos_name) == found.end()) found.push_back(dos_name);
   }
   ::closedir(d);
-  for (auto& f : found) {
-    record.pending_names.push_back(f.first);
-    record.pending_hosts.push_back(f.second);
+  for (auto& name : found) {
+    record.pending_names.push_back(name);
+    record.pending_paths.push_back(dos_dir + name);
   }
+  record.want_dirs = want_dirs;
   return fill_record(record) ? 0 : -1;
 }
 
@@ -435,7 +436,7 @@ SharedReader::~SharedReader() {
 bool SharedReader::open(const char* dos_path) {
   auto r = resolve_dos_path(dos_path);
   if (!r || !r->exists) return false;
-  int fd = ::open(r->host.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = host_open(*r, O_RDONLY);
   if (fd < 0) return false;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

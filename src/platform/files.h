@@ -58,9 +58,10 @@ struct FindRecord {
 #if KEL_HOST_DOS
   uint8_t dos_search[21] = {};  // DOS's reserved part of the transfer area
 #else
-  std::vector<std::string> pending_hosts;
+  std::vector<std::string> pending_paths;  // DOS paths of the names still to report
   std::vector<std::string> pending_names;
   size_t next = 0;
+  bool want_dirs = false;
 #endif
 };
 // 0 when a file was found (the record filled), -1 when none.
