@@ -49,7 +49,7 @@ TEST_F(InstallScriptTest, ShippedScriptLineByLine) {
   EXPECT_EQ(entry_.size, 7500000u);
   EXPECT_STREQ(entry_.desc,
                "___\xF8" "4\xDB\xDB Spindle \xDB\xDB\n______the game of spinning\n\nLine four\nLine five\nLine six\n"
-               "Line seven\nLine eight\nLine nine\nLine ten\nLine eleven\nThe end ");
+               "Line seven\nLine eight\nLine nine\nLine ten\nLine eleven\nThe end");
 }
 
 TEST_F(InstallScriptTest, ValuesAndKeywords) {
@@ -62,8 +62,12 @@ TEST_F(InstallScriptTest, ValuesAndKeywords) {
       {"#DESC one\ntwo  three \n   four\n#DIR X", &ProgramEntry::desc, "one two three four"},
       {"#DESC kept\\\n   indented\n#DIR X", &ProgramEntry::desc, "kept\n indented"},
       {"#DIR A\nB\n#TITLE T", &ProgramEntry::dir, "A\nB"},
-      {"#TITLE T\n#DIR LAST\n", &ProgramEntry::dir, "LAST\n"},       // kind 2 keeps the final line feed
-      {"#DIR X\n#DESC last\n\n", &ProgramEntry::desc, "last "},      // other kinds end in one space
+      // The last value loses its final line ends and blanks as every other value does.
+      {"#TITLE T\n#DIR LAST\n", &ProgramEntry::dir, "LAST"},
+      {"#DIR X\n#CONFECT SETUP.EXE \n\n", &ProgramEntry::confect, "SETUP.EXE"},
+      {"#DIR X\n#BATCH GO:CD $p\n", &ProgramEntry::batch, "GO:CD $p"},
+      {"#DIR X\n#DESC last  \n\n", &ProgramEntry::desc, "last"},
+      {"#DIR X\n#DESC ends\\\n", &ProgramEntry::desc, "ends\\"},
       {"#DESC ends\\\n#DIR X", &ProgramEntry::desc, "ends\\"},       // the line feed went first
       {"#DESC a\n#NOPE b\nc\n#DIR X", &ProgramEntry::desc, "a"},     // lines of an unknown entry are lost
       {"#DESC a # b\n#DIR X", &ProgramEntry::desc, "a # b"},

@@ -93,8 +93,11 @@ bool parse_install_script(const char* comment, ScriptValues& values) {
         break;
       }
     }
-    if (next != nullptr)
-      for (char* q = next; q - 1 > k && (q[-1] == '\n' || q[-1] == ' '); --q) q[-1] = '\0';
+    // The last value is trimmed the same way at the end of the text: a script's
+    // final line feed (as most editors and ARJ leave it) would otherwise end a
+    // DIR in a line feed, an unusable directory name.
+    char* end = next != nullptr ? next : k + std::strlen(k);
+    for (char* q = end; q - 1 > k && (q[-1] == '\n' || q[-1] == ' '); --q) q[-1] = '\0';
 
     char* keyword = k + 1;
     char* v = keyword;
