@@ -8,6 +8,7 @@
 
 #include "arj_builder.h"
 #include "installer_support.h"
+#include "resources/shipped_catalog.h"
 #include "test_support.h"
 
 namespace kel {
@@ -184,6 +185,11 @@ TEST_F(InstallerNamedTest, WithoutCatalogTheInstallerStops) {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> behind_ten;
   for (int i = 0; i < 10; ++i) behind_ten.push_back({"P" + std::to_string(i) + ".ARJ", arj});
   behind_ten.push_back({"RESOURCE.ARJ", catalog_archive()});
+  ArjMember damaged =
+      stored_member("INST_ENG.RSC", std::vector<uint8_t>(kShippedCatalog, kShippedCatalog + kShippedCatalogSize));
+  damaged.crc ^= 1;
+  std::vector<uint8_t> damaged_catalog = build_arj({damaged}, "", 0, "RESOURCE.ARJ");
+  std::vector<uint8_t> empty_catalog = build_arj({stored_member("INST_ENG.RSC", {})}, "", 0, "RESOURCE.ARJ");
   struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::vector<uint8_t>>> records;
@@ -192,6 +198,8 @@ TEST_F(InstallerNamedTest, WithoutCatalogTheInstallerStops) {
       {"wrong signatures", {{"RESOURCE.ARJ", catalog_archive()}}, false},
       {"catalog behind the tenth program", behind_ten, true},
       {"lower-case name is a program", {{"resource.arj", catalog_archive()}}, true},
+      {"catalog failing its CRC", {{"RESOURCE.ARJ", damaged_catalog}}, true},
+      {"empty catalog", {{"RESOURCE.ARJ", empty_catalog}}, true},
   };
   for (const auto& c : cases) {
     write_raw_image(dist_ + "/SETUP.EXE", c.records, "ZQ", c.signatures);

@@ -63,11 +63,15 @@ bool option_w(const char* value) {
 
 bool load_catalog() {
   if (g_shell.catalog_offset == 0) return false;
+  int crc_errors = g_crc_errors;
   if (process_archive(g_shell.installer_path, static_cast<int32_t>(g_shell.catalog_offset), nullptr, nullptr) != 0)
     return false;
-  if (g_memory_block == nullptr) return false;
+  // A catalog that fails its CRC is damaged text: running with a part of the
+  // messages, or wrong ones, is worse than saying it cannot be read. An empty
+  // catalog has nothing to say either.
+  if (g_memory_block == nullptr || g_crc_errors != crc_errors) return false;
   parse_message_catalog(reinterpret_cast<char*>(g_memory_block));
-  return true;
+  return g_catalog.count > 0;
 }
 
 bool read_command_line(int argc, const char* const* argv) {
