@@ -113,6 +113,36 @@ TEST_F(ComposePathTest, OverlongResultsAreRefusedWithoutWritingPastTheBuffer) {
   EXPECT_EQ(compose_path(nullptr, fits, nullptr, 1), nullptr);
 }
 
+TEST_F(ComposePathTest, AComposedPathOfSeventyNineCharactersFits) {
+  const std::string seventy(70, 'N');  // behind "C:\\KEL\\A\\" (9 characters): 79
+  struct Fit {
+    const char* base;
+    std::string path;
+    const char* extension;
+    int flag;
+    size_t length;  // 0: refused
+  } cases[] = {
+      {"C:\\KEL\\A\\", seventy, nullptr, 0, 79},
+      {"C:\\KEL\\A", seventy, nullptr, 0, 79},
+      {"C:\\KEL\\A\\", seventy + "N", nullptr, 0, 0},
+      {"C:\\KEL\\A\\", seventy.substr(4), ".BAT", 0, 79},
+      {"C:\\KEL\\A\\", seventy.substr(1), nullptr, 1, 79},
+  };
+  for (const Fit& c : cases) {
+    char buffer[kPathSize] = {};
+    std::strcpy(buffer, c.path.c_str());
+    char* r = compose_path(c.base, buffer, c.extension, c.flag);
+    SCOPED_TRACE(c.path);
+    if (c.length == 0) {
+      EXPECT_EQ(r, nullptr);
+    } else {
+      ASSERT_EQ(r, buffer);
+      EXPECT_EQ(std::strlen(buffer), c.length);
+      EXPECT_EQ(std::string(buffer, 9), "C:\\KEL\\A\\");
+    }
+  }
+}
+
 TEST_F(ComposePathTest, DotDotNeverClimbsAboveTheDrive) {
   char buffer[kPathSize] = "C:\\..\\..\\X";
   ASSERT_NE(compose_path(nullptr, buffer, nullptr, 0), nullptr);

@@ -178,6 +178,21 @@ TEST_F(MenuTest, AnInstallThatSkippedOrDamagedAMemberIsNoSuccess) {
   }
 }
 
+TEST_F(MenuTest, AMemberPathOfSeventyNineCharactersFits) {
+  // Below C:\\KEL\\A\\ (9 characters) a member name of 70 makes 79; one more does not fit.
+  std::string member;
+  for (int i = 0; i < 7; ++i) member += "MEMBERS" + std::to_string(i) + "\\";
+  ASSERT_EQ(member.size(), 63u);
+  add_program("A.ARJ", "#TITLE Alpha\n#DIR A", {stored_member(member + "ABC.TXT", {'m'})});
+  add_program("B.ARJ", "#TITLE Beta\n#DIR A", {stored_member(member + "ABCD.TXT", {'m'})});
+  run({13, 13, kHold, 336, 13, 13, kHold, 27});
+  EXPECT_EQ(row(0, 17, 2, 31), "Alpha installed successfully ! ");
+  EXPECT_EQ(row(1, 17, 2, 30), "Installation of Beta aborted !");
+  std::string host = member;
+  for (char& ch : host) ch = ch == '\\' ? '/' : ch;
+  EXPECT_EQ(read_file(c("KEL/A/" + host + "ABC.TXT")).size(), 1u);
+}
+
 TEST_F(MenuTest, AnIncompleteInstallWaitsForAKeyBeforeItsRunCommand) {
   ArjMember damaged = stored_member("BAD.DAT", {'b'});
   damaged.crc ^= 1;

@@ -128,7 +128,10 @@ char* compose_path(const char* base, char* path, const char* default_extension, 
     }
     work.append(path);
   } else {
-    work.append('\\');
+    // A base that ends in a backslash takes the path directly: the doubled
+    // separator would go in the normalising anyway, and it must not take the
+    // place of the 79th character.
+    if (work.length == 0 || work.text[work.length - 1] != '\\') work.append('\\');
     work.append(path);
   }
   if (work.overflow) return nullptr;

@@ -110,7 +110,11 @@ void install_program() {
   g_menu.drawn = -1;
   draw_menu_line(g_menu.selected, -1);
   char preset[kPathSize];
-  format_message(preset, sizeof preset, "%s\\%s", {g_shell.program_directory, entry.dir});
+  // The program directory ends in a backslash: joined without another one, a
+  // preset of 79 characters is not cut before compose_path sees it.
+  size_t directory_length = std::strlen(g_shell.program_directory);
+  bool separated = directory_length > 0 && g_shell.program_directory[directory_length - 1] == '\\';
+  format_message(preset, sizeof preset, separated ? "%s%s" : "%s\\%s", {g_shell.program_directory, entry.dir});
   compose_path(nullptr, preset, nullptr, 0);
   char* target = g_menu.target;
   if (edit_line(target, kPathSize, preset, message_text(24), message_text(25)) <= 0) {
