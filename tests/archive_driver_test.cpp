@@ -103,6 +103,40 @@ TEST_F(ArchiveDriverTest, MissingVolumePromptsForDisk02AndKeepsWhatWasExtracted)
   EXPECT_TRUE(file_exists(c("S/SUB/DEEP/X.TXT")));
 }
 
+TEST_F(ArchiveDriverTest, AMemberSplitAcrossVolumesLeavesNoFirstPartWhenItsRestFails) {
+  std::vector<uint8_t> whole = {'w'}, head = {'h', 'e', 'a', 'd'}, rest = {'r', 'e', 's', 't'};
+  ArjMember first = stored_member("SPLIT.DAT", head);
+  first.flags = 0x04;  // goes on in the next volume
+  ArjMember second = stored_member("SPLIT.DAT", rest);
+  second.extended_position = 4;
+  ArjMember negative = second;
+  negative.extended_position = 0xFFFFFFF0u;  // a negative position: no place in a file
+  struct Case {
+    const char* what;
+    std::vector<ArjMember> next;  // the second volume's members; none: no second volume
+    int result;
+    size_t split_size;            // 0: SPLIT.DAT removed
+  } cases[] = {
+      {"both volumes", {second}, 0, 8},
+      {"Esc at the prompt for the second volume", {}, -1, 0},
+      {"a continuation at a negative position", {negative}, -2, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::filesystem::remove_all(c("S"));
+    write_file(a("SPLIT.ARJ"), build_arj({stored_member("WHOLE.DAT", whole), first}, "", 0x04));
+    std::filesystem::remove(a("SPLIT.A01"));
+    if (!k.next.empty()) write_file(a("SPLIT.A01"), build_arj(k.next));
+    EXPECT_EQ(process_archive("A:\\SPLIT.ARJ", 0, "C:\\S\\", nullptr), k.result);
+    EXPECT_EQ(read_file(c("S/WHOLE.DAT")), whole);  // a whole member stays
+    if (k.split_size == 0) {
+      EXPECT_FALSE(file_exists(c("S/SPLIT.DAT")));
+    } else {
+      EXPECT_EQ(read_file(c("S/SPLIT.DAT")).size(), k.split_size);
+    }
+  }
+}
+
 TEST_F(ArchiveDriverTest, MissingFirstVolumeRetriesAfterAKey) {
   console_->keys.push_back({'x'});
   console_->keys.push_back({27});

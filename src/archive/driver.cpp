@@ -11,6 +11,7 @@
 #include "console/recovery.h"
 #include "console/screen.h"
 #include "console/windows.h"
+#include "format/arj_header.h"
 #include "format/volume_name.h"
 #include "fs/compose_path.h"
 #include "fs/member_name.h"
@@ -37,6 +38,10 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
   if (comment != nullptr) comment[0] = '\0';
   if (std::strlen(archive_path) >= sizeof entry.archive_path) return -1;
   std::strcpy(entry.archive_path, archive_path);
+  // The output file of a member that goes on in the next volume: a user who gives
+  // up at that volume's disk prompt, or a continuation that fails, must not leave
+  // its first part behind.
+  char split_output[kPathSize] = "";
 
   for (;;) {
     while (archive_open(entry.archive_path) != 0) {
@@ -45,7 +50,10 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
       show_message(8, {digits});
       uint16_t key = wait_key();
       message_box(0, 0);
-      if (key == platform::kKeyEscape) return -1;
+      if (key == platform::kKeyEscape) {
+        if (split_output[0] != '\0') platform::dos_delete(split_output);
+        return -1;
+      }
     }
     // Comment and memory mode run under the caller's error point, which closes
     // the archive when it is returned to.
@@ -72,12 +80,14 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
 
     // Directory mode: each member under an error point of its own.
     bool point_set = false;
+    bool split = false;  // the last member goes on in the next volume
     RecoveryKind kind = recover([&] {
       r = read_header(entry, nullptr);
       while (r == 0) {
         // Nothing of an earlier member may be taken for this one's output.
         forget_output();
         point_set = true;
+        split = (g_member.flags & kFlagVolume) != 0;
         char stored[kPathSize];
         std::strcpy(stored, entry.path);
         if (entry.name_too_long || !place_member_name(target, entry.path)) {
@@ -108,8 +118,11 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
     archive_close();
     if (r < 0) {
       delete_unfinished();
+      if (split_output[0] != '\0') platform::dos_delete(split_output);
       return r;
     }
+    if (split && g_output_opened) std::strcpy(split_output, g_output_path);
+    else split_output[0] = '\0';
     forget_output();
     if (!next_volume(entry.archive_path, continues, walk)) return 0;
   }

@@ -28,6 +28,9 @@ bool open_output(const char* path, bool continuation) {
   if (!continuation) {
     handle = platform::dos_create(path);
   } else {
+    // DOS takes the position as a signed 32-bit offset: a negative one is no
+    // place in a file (it would make a file of gigabytes), so the open fails.
+    if (g_member.extended_file_position > 0x7FFFFFFFu) return false;
     handle = platform::dos_open(path, platform::OpenAccess::read_write);
     if (handle >= 0 &&
         platform::dos_seek(handle, g_member.extended_file_position, platform::SeekOrigin::start) < 0) {
