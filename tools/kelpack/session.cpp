@@ -14,9 +14,15 @@ namespace kel::pack {
 
 void start_session() {
   platform::console_install(platform::make_batch_console());
-  static std::vector<char> catalog(kShippedCatalog, kShippedCatalog + kShippedCatalogSize);
-  catalog.push_back('\0');
-  parse_message_catalog(catalog.data());
+  // The catalog is parsed in place, so once: a second session (fuzzing, tests)
+  // keeps the parsed one.
+  static bool parsed = [] {
+    static std::vector<char> catalog(kShippedCatalog, kShippedCatalog + kShippedCatalogSize);
+    catalog.push_back('\0');
+    parse_message_catalog(catalog.data());
+    return true;
+  }();
+  (void)parsed;
   make_crc_table();
 }
 
