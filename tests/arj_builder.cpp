@@ -83,4 +83,14 @@ void BitWriter::put(uint32_t value, int bits) {
 
 std::vector<uint8_t> BitWriter::finish() const { return bytes_; }
 
+void put_constant_block(BitWriter& w, uint16_t symbols, uint16_t char_symbol, uint16_t position_symbol) {
+  w.put(symbols, 16);
+  w.put(0, 5);  // code-length code: count 0, then its only symbol
+  w.put(0, 5);
+  w.put(0, 9);  // literal/length code: count 0, then its only symbol
+  w.put(char_symbol, 9);
+  w.put(0, 5);  // position code: count 0, then its only symbol
+  w.put(position_symbol, 5);
+}
+
 }  // namespace kel

@@ -45,4 +45,9 @@ class BitWriter {
   int used_ = 0;  // bits used in the last byte
 };
 
+// A method 1 to 3 block in which every symbol is the one literal or length
+// char_symbol (and the one position symbol) and no code takes a bit: symbols 0
+// stands for 65536.
+void put_constant_block(BitWriter& w, uint16_t symbols, uint16_t char_symbol, uint16_t position_symbol = 0);
+
 }  // namespace kel

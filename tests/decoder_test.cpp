@@ -32,15 +32,8 @@ class DecoderTest : public ArchiveTest {
   std::vector<uint8_t> output() { return read_file(c("O/OUT.DAT")); }
 };
 
-// A block in which every symbol is one literal and no code takes a bit.
 void constant_block(BitWriter& w, uint16_t symbols, uint16_t char_symbol, uint16_t position_symbol = 0) {
-  w.put(symbols, 16);
-  w.put(0, 5);  // code-length code: count 0, then its only symbol
-  w.put(0, 5);
-  w.put(0, 9);  // literal/length code: count 0, then its only symbol
-  w.put(char_symbol, 9);
-  w.put(0, 5);  // position code: count 0, then its only symbol
-  w.put(position_symbol, 5);
+  put_constant_block(w, symbols, char_symbol, position_symbol);
 }
 
 TEST_F(DecoderTest, BlockSizeZeroHolds65536Symbols) {
