@@ -14,6 +14,7 @@
 #include "console/screen.h"
 #include "console/windows.h"
 #include "console_support.h"
+#include "installer_support.h"
 
 namespace kel {
 namespace {
@@ -91,6 +92,28 @@ TEST_F(ArchiveDriverTest, VolumesJoinAndSplitMembersAreWhole) {
   for (const char* f : kTreeFiles) {
     EXPECT_EQ(read_file(c("V/" + upper_path(f))), tree_file(f)) << f;
     EXPECT_EQ(read_file(c("S/" + upper_path(f))), tree_file(f)) << f;
+  }
+  EXPECT_EQ(g_crc_errors, 0);
+}
+
+TEST_F(ArchiveDriverTest, TextMembersSplitAcrossVolumesArriveWhole) {
+  // Short lines: the CR LF output runs well ahead of the stored positions.
+  std::string text;
+  uint32_t seed = 7;
+  while (text.size() < 60000) text += std::to_string(seed = seed * 1103515245 + 12345) + "\n";
+  std::string tree = dirs_.make("tree");
+  write_tree(tree, {{"NOTES.TXT", text}, {"DATA.BIN", text}});
+  for (const char* method : {"0", "1"}) {
+    SCOPED_TRACE(method);
+    std::string archive = a(std::string("T") + method + ".ARJ");
+    ASSERT_EQ(pack_archive(archive, tree, "", std::string("--text '*.TXT' --volume-size 20000 --method ") + method),
+              0);
+    ASSERT_TRUE(file_exists(a(std::string("T") + method + ".A03")));
+    std::string target = std::string("C:\\") + method + "\\";
+    ASSERT_EQ(process_archive(("A:\\T" + std::string(method) + ".ARJ").c_str(), 0, target.c_str(), nullptr), 0);
+    std::vector<uint8_t> plain(text.begin(), text.end());
+    EXPECT_EQ(read_file(c(std::string(method) + "/NOTES.TXT")), with_crlf(plain));
+    EXPECT_EQ(read_file(c(std::string(method) + "/DATA.BIN")), plain);
   }
   EXPECT_EQ(g_crc_errors, 0);
 }

@@ -9,6 +9,7 @@
 #include "archive/output.h"
 #include "archive/progress.h"
 #include "console/messages.h"
+#include "format/arj_header.h"
 #include "format/payload.h"
 #include "platform/files.h"
 
@@ -23,24 +24,38 @@ char g_distribution_code[3] = "ZQ";
 namespace {
 
 
+// Where the written part of a text member that goes on in the next volume ended.
+// Its continuation's stored position counts the member's own bytes, before each
+// line feed became two: the continuation is written here instead, or it would
+// overwrite the end of the first part.
+struct SplitText {
+  char path[kPathSize] = "";
+  long long end = -1;
+};
+SplitText g_split_text;
+
 bool open_output(const char* path, bool continuation) {
   int handle;
+  bool text = g_member.file_type == 1;
   if (!continuation) {
+    g_split_text.end = -1;
     handle = platform::dos_create(path);
   } else {
     // DOS takes the position as a signed 32-bit offset: a negative one is no
     // place in a file (it would make a file of gigabytes), so the open fails.
     if (g_member.extended_file_position > 0x7FFFFFFFu) return false;
+    long long position = g_member.extended_file_position;
+    if (text && g_split_text.end >= 0 && std::strcmp(g_split_text.path, path) == 0) position = g_split_text.end;
+    g_split_text.end = -1;
     handle = platform::dos_open(path, platform::OpenAccess::read_write);
-    if (handle >= 0 &&
-        platform::dos_seek(handle, g_member.extended_file_position, platform::SeekOrigin::start) < 0) {
+    if (handle >= 0 && platform::dos_seek(handle, position, platform::SeekOrigin::start) < 0) {
       platform::dos_close(handle);
       handle = -1;
     }
   }
   if (handle < 0) return false;
   g_output.output_handle = static_cast<int16_t>(handle);
-  g_output.text_mode = g_member.file_type == 1;
+  g_output.text_mode = text;
   g_output_opened = true;
   std::strcpy(g_output_path, path);
   return true;
@@ -219,6 +234,10 @@ int extract_file(ArchiveEntry* entry) {
 
   if (entry != nullptr) {
     if (g_member.extended_file_position == 0) stamp_exe_locator(g_output.output_handle, entry->path);
+    if (g_output.text_mode && (g_member.flags & kFlagVolume)) {
+      std::strcpy(g_split_text.path, entry->path);
+      g_split_text.end = platform::dos_seek(g_output.output_handle, 0, platform::SeekOrigin::current);
+    }
     platform::dos_set_file_time(g_output.output_handle, static_cast<uint16_t>(entry->time_stamp >> 16),
                                 static_cast<uint16_t>(entry->time_stamp & 0xFFFF));
     close_output();
