@@ -55,8 +55,12 @@ void append_sgr(std::string& out, uint8_t attr, bool colour) {
   out += "\x1b[0";
   if (colour) {
     int fg = attr & 0x0F, bg = (attr >> 4) & 0x0F;
-    out += ";" + std::to_string((fg & 8 ? 90 : 30) + kPcToAnsi[fg & 7]);
-    out += ";" + std::to_string((bg & 8 ? 100 : 40) + kPcToAnsi[bg & 7]);
+    // Appended piece by piece: GCC 12 at -O3 takes ";" + a temporary for an
+    // overlapping copy (-Wrestrict) that cannot happen.
+    out += ';';
+    out += std::to_string((fg & 8 ? 90 : 30) + kPcToAnsi[fg & 7]);
+    out += ';';
+    out += std::to_string((bg & 8 ? 100 : 40) + kPcToAnsi[bg & 7]);
   } else {
     // Monochrome adapter: reverse, intense and underline are what it can show.
     if ((attr & 0x70) != 0 && (attr & 0x07) == 0) out += ";7";

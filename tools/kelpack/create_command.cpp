@@ -14,6 +14,12 @@
 #include <iterator>
 
 #include "arj_writer.h"
+#include "host_read.h"
+#include "member_rules.h"
+#include "resources/install_script.h"
+#include "shell/program_table.h"
+#include "source_tree.h"
+#include "staged_output.h"
 #include "format/dos_name.h"
 #include "format/volume_name.h"
 #include "compressor.h"
@@ -28,24 +34,13 @@ namespace fs = std::filesystem;
 constexpr size_t kLargestComment = 2047;
 constexpr size_t kSmallestPart = 16;  // a volume with less room than this ends early
 
-struct SourceFile {
+struct InputFile {
   std::string host;
   std::string name;  // relative, '/' separators
   uint32_t dos_time;
   uint16_t mode;
   bool text;
 };
-
-bool valid_dos_name(const std::string& name) {
-  size_t start = 0;
-  while (true) {
-    size_t slash = name.find('/', start);
-    size_t end = slash == std::string::npos ? name.size() : slash;
-    if (!dos_name_fits(name.data() + start, end - start)) return false;
-    if (slash == std::string::npos) return true;
-    start = slash + 1;
-  }
-}
 
 bool matches_any(const std::vector<std::string>& globs, const std::string& name) {
   std::string base = name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
@@ -55,11 +50,25 @@ bool matches_any(const std::vector<std::string>& globs, const std::string& name)
   return false;
 }
 
+// The host path of volume number volume (0: the archive itself).
+std::string volume_path(const std::string& base, int volume) {
+  if (volume == 0) return base;
+  std::string p = base;
+  auto dot = p.find_last_of('.');
+  auto slash = p.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) p += ".";
+  else p.erase(dot + 1);
+  char digits[3];
+  volume_digits(volume, digits);
+  return p + "A" + digits;
+}
+
 // Writes volumes: the archive, then .A01, .A02, ... as each one fills up.
 class VolumeWriter {
  public:
-  VolumeWriter(std::string first_path, std::string name, std::string comment, uint64_t limit, uint32_t now)
-      : base_(std::move(first_path)), name_(std::move(name)), comment_(std::move(comment)), limit_(limit),
+  VolumeWriter(StagedOutputs& outputs, std::string first_path, std::string name, std::string comment, uint64_t limit,
+               uint32_t now)
+      : outputs_(outputs), base_(std::move(first_path)), name_(std::move(name)), comment_(std::move(comment)), limit_(limit),
         now_(now) {
     start_volume();
   }
@@ -89,11 +98,13 @@ class VolumeWriter {
       for (int i = 0; i < 4; ++i) current_[4 + size + i] = static_cast<uint8_t>(crc >> (8 * i));
     }
     current_.insert(current_.end(), kEndOfArchive.begin(), kEndOfArchive.end());
-    std::string path = volume_path();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(current_.data()), static_cast<std::streamsize>(current_.size()));
-    if (!out.flush()) {
-      std::fprintf(stderr, "kelpack create: %s: cannot write\n", path.c_str());
+    std::string path = volume_path(base_, volume_);
+    std::string error;
+    std::FILE* out = outputs_.open(path, error);
+    if (out != nullptr && std::fwrite(current_.data(), 1, current_.size(), out) != current_.size())
+      error = host_error(path, errno);
+    if (!error.empty()) {
+      std::fprintf(stderr, "kelpack create: %s\n", error.c_str());
       return false;
     }
     current_.clear();
@@ -104,18 +115,8 @@ class VolumeWriter {
 
  private:
   void start_volume() { current_ = main_header(name_, comment_, 0, now_); }
-  std::string volume_path() const {
-    if (volume_ == 0) return base_;
-    std::string p = base_;
-    auto dot = p.find_last_of('.');
-    auto slash = p.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) p += ".";
-    else p.erase(dot + 1);
-    char digits[3];
-    volume_digits(volume_, digits);
-    return p + "A" + digits;
-  }
 
+  StagedOutputs& outputs_;
   std::string base_, name_, comment_;
   uint64_t limit_;
   uint32_t now_;
@@ -125,7 +126,7 @@ class VolumeWriter {
 };
 
 // The member record of a stretch of a file, packed as packed says (method 0: stored).
-MemberRecord part_record(const SourceFile& f, const uint8_t* data, size_t n, int method,
+MemberRecord part_record(const InputFile& f, const uint8_t* data, size_t n, int method,
                          const std::vector<uint8_t>& packed) {
   MemberRecord r;
   r.name = f.name;
@@ -141,7 +142,7 @@ MemberRecord part_record(const SourceFile& f, const uint8_t* data, size_t n, int
 }
 
 // Packs one stretch of a file: compressed when that shrinks it, else stored.
-MemberRecord pack_part(const SourceFile& f, const uint8_t* data, size_t n, int method, bool best,
+MemberRecord pack_part(const InputFile& f, const uint8_t* data, size_t n, int method, bool best,
                        std::vector<uint8_t>& packed) {
   packed.clear();
   if (method != 0 && n > 0) packed = compress(data, n, method, best);
@@ -154,7 +155,7 @@ MemberRecord pack_part(const SourceFile& f, const uint8_t* data, size_t n, int m
 
 // Packs the longest beginning of data[0, n) that fits budget bytes, packed or
 // stored, whichever holds more; 0 when nothing fits.
-size_t fit_part(const SourceFile& f, const uint8_t* data, size_t n, int method, bool best, uint64_t budget,
+size_t fit_part(const InputFile& f, const uint8_t* data, size_t n, int method, bool best, uint64_t budget,
                 MemberRecord& r, std::vector<uint8_t>& packed) {
   PackedPrefix p;
   if (method != 0) p = compress_prefix(data, n, method, best, static_cast<size_t>(std::min<uint64_t>(budget, SIZE_MAX)));
@@ -178,7 +179,7 @@ struct Prepared {
 };
 
 // Reads and packs files[first, last) on every core.
-std::vector<Prepared> prepare(const std::vector<SourceFile>& files, size_t first, size_t last, int method, bool best) {
+std::vector<Prepared> prepare(const std::vector<InputFile>& files, size_t first, size_t last, int method, bool best) {
   std::vector<Prepared> out(last - first);
   std::atomic<size_t> next{first};
   auto work = [&] {
@@ -205,6 +206,70 @@ std::vector<Prepared> prepare(const std::vector<SourceFile>& files, size_t first
   return out;
 }
 
+// An existing file is replaced only when it is an ARJ archive (an earlier run's):
+// a script or program named in the archive's place by mistake is kept.
+bool replaceable_output(const std::string& path) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(path, ec))) return true;
+  uint8_t id[2] = {};
+  if (std::FILE* f = fs::is_regular_file(path, ec) ? std::fopen(path.c_str(), "rb") : nullptr) {
+    size_t n = std::fread(id, 1, 2, f);
+    std::fclose(f);
+    if (n == 2 && id[0] == 0x60 && id[1] == 0xEA) return true;
+  }
+  std::fprintf(stderr, "kelpack create: %s exists and is no ARJ archive; it is not overwritten\n", path.c_str());
+  return false;
+}
+
+// The files to pack, each with its date, attributes and type, and the checks the
+// installer needs of their names; every problem is printed, and any makes it false.
+bool collect_inputs(const CreateOptions& o, const std::string& comment, std::vector<InputFile>& files) {
+  std::vector<std::string> errors;
+  std::error_code ec;
+  fs::path folder = fs::absolute(o.directory, ec).lexically_normal();
+  fs::path archive = fs::absolute(o.archive, ec).lexically_normal();
+  std::string relative = archive.lexically_relative(folder).generic_string();
+  if (!relative.empty() && relative.rfind("..", 0) != 0) {
+    std::fprintf(stderr, "kelpack create: %s: the archive would lie inside the folder it packs\n",
+                 o.archive.c_str());
+    return false;
+  }
+  if (!replaceable_output(o.archive)) return false;
+  std::vector<SourceFile> sources = collect_sources(o.directory, errors);
+
+  std::string target;
+  if (!comment.empty()) {
+    ProgramEntry entry;
+    std::strcpy(g_shell.program_directory, "C:\\KEL\\");
+    if (parse_install_script(entry, comment.c_str()) == 0)
+      target = default_target(g_shell.program_directory, entry.dir);
+  }
+  MemberNameRules rules(target);
+  for (const SourceFile& s : sources) {
+    struct stat st;
+    if (::stat(s.host.c_str(), &st) != 0) {
+      errors.push_back(host_error(s.host, errno));
+      continue;
+    }
+    InputFile f;
+    f.host = s.host;
+    f.name = s.name;
+    f.dos_time = dos_time_of(st.st_mtime);
+    f.mode = 0x20 | ((st.st_mode & 0222) == 0 || ::access(f.host.c_str(), W_OK) != 0 ? 0x01 : 0x00);
+    f.text = matches_any(o.text_globs, f.name);
+    MemberNameRules::Finding finding = rules.add(f.name);
+    if (finding.long_name)
+      std::fprintf(stderr, "kelpack create: warning: %s is not a DOS 8.3 name\n", f.name.c_str());
+    for (const std::string& e : finding.errors) errors.push_back(s.host + ": " + e);
+    files.push_back(f);
+  }
+  for (const std::string& e : errors) std::fprintf(stderr, "kelpack create: %s\n", e.c_str());
+  if (!errors.empty())
+    std::fprintf(stderr, "kelpack create: %zu problem%s; no archive written\n", errors.size(),
+                 errors.size() == 1 ? "" : "s");
+  return errors.empty();
+}
+
 }  // namespace
 
 int create_command(const CreateOptions& o) {
@@ -223,14 +288,19 @@ int create_command(const CreateOptions& o) {
   }
   std::string comment;
   if (!o.script.empty()) {
-    std::ifstream in(o.script, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "kelpack create: %s: cannot read the install script\n", o.script.c_str());
+    std::vector<uint8_t> raw;
+    std::string error;
+    if (!read_host_file(o.script, raw, error)) {
+      std::fprintf(stderr, "kelpack create: %s (the install script)\n", error.c_str());
       return kExitDamage;
     }
-    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (same_host_file(o.script, o.archive)) {
+      std::fprintf(stderr, "kelpack create: %s: the archive would overwrite the install script\n",
+                   o.archive.c_str());
+      return kExitUsage;
+    }
     for (size_t i = 0; i < raw.size(); ++i)
-      if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) comment.push_back(raw[i]);
+      if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) comment.push_back(static_cast<char>(raw[i]));
     // The script's final line ends would stay in its last value (a DIR of "GAME\n"
     // names no directory the installer can make), so they are dropped.
     while (!comment.empty() && (comment.back() == '\n' || comment.back() == '\r')) comment.pop_back();
@@ -245,28 +315,12 @@ int create_command(const CreateOptions& o) {
     }
   }
 
-  std::vector<SourceFile> files;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(o.directory, ec); it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    if (ec) break;
-    if (!it->is_regular_file()) continue;
-    SourceFile f;
-    f.host = it->path().string();
-    f.name = fs::relative(it->path(), o.directory).generic_string();
-    struct stat st;
-    if (::stat(f.host.c_str(), &st) != 0) continue;
-    f.dos_time = dos_time_of(st.st_mtime);
-    f.mode = 0x20 | (::access(f.host.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0 ? 0x01 : 0x00);
-    f.text = matches_any(o.text_globs, f.name);
-    if (!valid_dos_name(f.name))
-      std::fprintf(stderr, "kelpack create: warning: %s is not a DOS 8.3 name\n", f.name.c_str());
-    files.push_back(f);
-  }
-  std::sort(files.begin(), files.end(), [](const SourceFile& a, const SourceFile& b) { return a.name < b.name; });
+  std::vector<InputFile> files;
+  if (!collect_inputs(o, comment, files)) return kExitDamage;
 
   std::string archive_name = fs::path(o.archive).filename().string();
-  VolumeWriter writer(o.archive, archive_name, comment, o.volume_size,
+  StagedOutputs outputs;
+  VolumeWriter writer(outputs, o.archive, archive_name, comment, o.volume_size,
                       dos_time_of(static_cast<int64_t>(std::time(nullptr))));
   std::vector<uint8_t> packed;
   // Files are read and packed ahead on every core, a batch at a time, and written
@@ -287,7 +341,7 @@ int create_command(const CreateOptions& o) {
       next_file = end;
     }
     Prepared& p = batch[index - (next_file - batch.size())];
-    const SourceFile& f = files[index];
+    const InputFile& f = files[index];
     if (!p.readable) {
       std::fprintf(stderr, "kelpack create: %s: cannot read\n", f.host.c_str());
       return kExitDamage;
@@ -341,7 +395,13 @@ int create_command(const CreateOptions& o) {
       if (!writer.next_volume()) return kExitDamage;
     }
   }
-  return writer.finish() ? kExitOk : kExitDamage;
+  if (!writer.finish()) return kExitDamage;
+  std::string error;
+  if (!outputs.commit(error)) {
+    std::fprintf(stderr, "kelpack create: %s\n", error.c_str());
+    return kExitDamage;
+  }
+  return kExitOk;
 }
 
 }  // namespace kel::pack

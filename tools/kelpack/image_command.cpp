@@ -1,5 +1,6 @@
 #include "image_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -61,7 +62,10 @@ std::vector<uint8_t> mz_stub(const std::string& code, uint32_t* locator_offset) 
 
   uint32_t header_bytes = kHeaderParagraphs * 16;
   uint32_t file_bytes = header_bytes + static_cast<uint32_t>(program.size());
-  std::vector<uint8_t> stub(header_bytes, 0);
+  // The whole file at its final size, the program copied into place: GCC 12 at -O3
+  // takes an insert behind the header for a copy past its end (-Warray-bounds).
+  std::vector<uint8_t> stub(header_bytes + program.size(), 0);
+  std::copy(program.begin(), program.end(), stub.begin() + header_bytes);
   stub[0] = 'M';
   stub[1] = 'Z';
   put16(stub, 2, file_bytes % 512);                  // bytes in the last page
@@ -86,7 +90,6 @@ std::vector<uint8_t> mz_stub(const std::string& code, uint32_t* locator_offset) 
   stub[at + kLocatorCode] = code.size() > 0 ? static_cast<uint8_t>(code[0]) : 0;
   stub[at + kLocatorCode + 1] = code.size() > 1 ? static_cast<uint8_t>(code[1]) : 0;
   *locator_offset = at;
-  stub.insert(stub.end(), program.begin(), program.end());
   return stub;
 }
 

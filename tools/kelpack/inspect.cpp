@@ -17,6 +17,7 @@
 #include "console/screen.h"
 #include "fs/member_name.h"
 #include "platform/files.h"
+#include "check_command.h"
 #include "session.h"
 #include "shell/payload.h"
 
@@ -27,11 +28,7 @@ struct ArchiveCloser {
   ~ArchiveCloser() { archive_close(); }
 };
 
-struct Part {
-  std::string name;
-  uint32_t offset;
-  uint32_t size;
-};
+}  // namespace
 
 // The payload records of an installer image, or nothing when the file is no image.
 bool payload_of(const std::string& dos_path, std::vector<Part>& parts, std::string& code) {
@@ -48,6 +45,8 @@ bool payload_of(const std::string& dos_path, std::vector<Part>& parts, std::stri
   platform::dos_close(handle);
   return image;
 }
+
+namespace {
 
 // Names and comments come from the archive: their control bytes reach the
 // user's terminal as the console shows them, as '?'.
@@ -142,7 +141,8 @@ bool list_archive(const std::string& dos_path, int32_t start) {
   return true;
 }
 
-// Decodes every member of one archive (all its volumes); returns the number of faults.
+}  // namespace
+
 int test_archive(const std::string& dos_path, int32_t start) {
   char path[kPathSize];
   std::strcpy(path, dos_path.c_str());
@@ -207,15 +207,12 @@ int test_archive(const std::string& dos_path, int32_t start) {
   return faults;
 }
 
-// The file on drive A:, or empty (with a message) when its path is too long.
 std::string open_session(const std::string& file) {
   start_session();
   std::string dos = map_host_file('A', file);
   if (dos.empty()) std::fprintf(stderr, "kelpack: %s: path too long for the installer (79 characters)\n", file.c_str());
   return dos;
 }
-
-}  // namespace
 
 int list_command(const std::string& file) {
   std::string dos = open_session(file);
@@ -236,19 +233,6 @@ int list_command(const std::string& file) {
   return ok ? kExitOk : kExitDamage;
 }
 
-int test_command(const std::string& file) {
-  std::string dos = open_session(file);
-  if (dos.empty()) return kExitUsage;
-  std::vector<Part> parts;
-  std::string code;
-  int faults = 0;
-  if (!payload_of(dos, parts, code)) {
-    faults = test_archive(dos, 0);
-  } else {
-    for (const Part& p : parts) faults += test_archive(dos, static_cast<int32_t>(p.offset));
-  }
-  std::fflush(stdout);
-  return faults == 0 ? kExitOk : kExitDamage;
-}
+int test_command(const std::string& file) { return check_command(file); }
 
 }  // namespace kel::pack

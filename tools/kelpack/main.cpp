@@ -3,11 +3,14 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "archive/decode_ahead.h"
 #include "archive/member_decoding.h"
+#include "check_command.h"
 #include "create_command.h"
 #include "extract_command.h"
 #include "image_command.h"
@@ -39,6 +42,8 @@ void usage(FILE* out) {
                "                     plain reference decoders instead of the fast ones; --threads:\n"
                "                     decode on N threads, default all processors, at most 4)\n"
                "                     (exit 0 when all is sound, 1 on any damage)\n"
+               "  check FILE         everything test does, and every rule the installer needs of the\n"
+               "                     member names, install scripts and message catalog (exit 0/1)\n"
                "  extract FILE DIR   extract an archive into DIR as the installer would\n"
                "\n"
                "  --help             show this help and exit\n"
@@ -153,10 +158,7 @@ int image_main(const std::vector<std::string>& args) {
   return kel::pack::image_command(o);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+int run(const std::vector<std::string>& args) {
   if (args.empty()) {
     usage(stderr);
     return kel::pack::kExitUsage;
@@ -181,7 +183,25 @@ int main(int argc, char** argv) {
   if (command == "image") return image_main(operands);
   if (command == "list" && operands.size() == 1) return kel::pack::list_command(operands[0]);
   if (command == "test") return test_main(operands);
+  if (command == "check" && operands.size() == 1) return kel::pack::check_command(operands[0]);
   if (command == "extract" && operands.size() == 2) return kel::pack::extract_command(operands[0], operands[1]);
   std::fprintf(stderr, "kelpack: bad command line; see 'kelpack --help'\n");
   return kel::pack::kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Whatever goes wrong below ends in a message and a failure status, never in an
+  // abort: a half-written output is a temporary file that its owner removes.
+  try {
+    return run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "kelpack: out of memory\n");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kelpack: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "kelpack: the command stopped on an unexpected error\n");
+  }
+  return kel::pack::kExitDamage;
 }

@@ -1,0 +1,174 @@
+#include "install_checks.h"
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "archive/extract.h"
+#include "archive/headers.h"
+#include "archive/input.h"
+#include "archive/volumes.h"
+#include "console/recovery.h"
+#include "format/payload.h"
+#include "member_rules.h"
+#include "resources/catalog.h"
+#include "resources/install_script.h"
+#include "resources/shipped_catalog.h"
+#include "shell/program_table.h"
+
+namespace kel::pack {
+namespace {
+
+constexpr const char* kKnownKeywords[] = {"ORIG", "PRGDIR", "BATDIR", "DIR",   "SIZE",
+                                          "BATCH", "DESC",  "CONFECT", "TITLE", "EXEC"};
+constexpr size_t kBatchNameLength = 8;
+
+struct ScriptEntry {
+  std::string keyword;  // upper case
+  std::string value;    // as written, line ends kept
+};
+
+// The script's entries: each begins with '#' at the start or behind a line feed,
+// as the installer reads them.
+std::vector<ScriptEntry> script_entries(const std::string& script) {
+  std::vector<ScriptEntry> entries;
+  size_t at = 0;
+  while (at < script.size() && script[at] == '#') {
+    size_t next = at + 1;
+    while (next < script.size() && !(script[next] == '#' && script[next - 1] == '\n')) ++next;
+    size_t end = at + 1;
+    while (end < next && script[end] != ' ' && script[end] != '\n') ++end;
+    ScriptEntry e;
+    e.keyword = script.substr(at + 1, end - at - 1);
+    for (char& c : e.keyword)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    size_t v = end;
+    while (v < next && (script[v] == ' ' || script[v] == '\n')) ++v;
+    size_t w = next;
+    while (w > v && (script[w - 1] == ' ' || script[w - 1] == '\n')) --w;
+    e.value = script.substr(v, w - v);
+    entries.push_back(e);
+    at = next;
+  }
+  return entries;
+}
+
+std::set<int> catalog_numbers(std::vector<char> text) {
+  text.push_back('\0');
+  MessageCatalog saved = g_catalog;
+  parse_message_catalog(text.data());
+  std::set<int> numbers;
+  for (int i = 0; i < g_catalog.count; ++i) numbers.insert(g_catalog.entries[i].number);
+  g_catalog = saved;
+  return numbers;
+}
+
+}  // namespace
+
+void check_script(const std::string& script, std::string& target, Problems& problems) {
+  target.clear();
+  if (script.empty() || script[0] != '#') {
+    problems.push_back("no install script (the archive comment must begin with '#')");
+    return;
+  }
+  for (const ScriptEntry& e : script_entries(script)) {
+    bool known = false;
+    for (const char* k : kKnownKeywords) known = known || e.keyword == k;
+    if (!known) {
+      problems.push_back("install script: unknown keyword #" + e.keyword);
+      continue;
+    }
+    bool directory = e.keyword == "ORIG" || e.keyword == "PRGDIR" || e.keyword == "BATDIR";
+    if (directory && e.value.size() >= kPathSize)
+      problems.push_back("install script: #" + e.keyword + " has " + std::to_string(e.value.size()) +
+                         " characters; the installer's paths hold 79");
+    if (e.keyword == "BATCH") {
+      std::string name = e.value.substr(0, e.value.find(':'));
+      bool plain = !name.empty() && name.size() <= kBatchNameLength &&
+                   name.find_first_of("\\/:.* ?") == std::string::npos;
+      if (!plain)
+        problems.push_back("install script: #BATCH names \"" + name +
+                           "\"; a batch file name is one to eight plain characters");
+    }
+  }
+  ProgramEntry entry;
+  char saved[kPathSize];
+  std::memcpy(saved, g_shell.program_directory, kPathSize);
+  std::strcpy(g_shell.program_directory, "C:\\KEL\\");
+  std::string copy = script.substr(0, kScriptSize);
+  if (parse_install_script(entry, copy.c_str()) != 0) {
+    problems.push_back("install script: no #DIR (the installer offers only programs with a directory)");
+  } else {
+    target = default_target(g_shell.program_directory, entry.dir);
+    if (target.size() >= kPathSize)
+      problems.push_back("install script: the target " + target + " has " + std::to_string(target.size()) +
+                         " characters; the installer's paths hold 79");
+  }
+  std::memcpy(g_shell.program_directory, saved, kPathSize);
+}
+
+void check_catalog(const std::vector<uint8_t>& bytes, Problems& problems) {
+  std::set<int> needed = catalog_numbers(std::vector<char>(kShippedCatalog, kShippedCatalog + kShippedCatalogSize));
+  std::set<int> present = catalog_numbers(std::vector<char>(bytes.begin(), bytes.end()));
+  std::string missing;
+  for (int n : needed)
+    if (!present.count(n)) missing += (missing.empty() ? "" : " ") + std::to_string(n);
+  if (!missing.empty()) problems.push_back("message catalog: lacks the messages " + missing);
+}
+
+bool is_installer_image(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < static_cast<size_t>(kMzHeaderRead) || bytes[0] != 'M' || bytes[1] != 'Z') return false;
+  uint32_t at = payload_locator_offset(bytes.data());
+  return at <= bytes.size() && bytes.size() - at >= static_cast<size_t>(kLocatorSize) &&
+         locator_signatures_match(bytes.data() + at);
+}
+
+void check_archive_layout(const std::string& dos_path, int32_t start, bool need_script, Problems& problems) {
+  char path[kPathSize];
+  std::snprintf(path, sizeof path, "%s", dos_path.c_str());
+  VolumeWalk walk;
+  walk.start = start;
+  MemberNameRules* rules = nullptr;
+  MemberNameRules below_target("");
+  for (;;) {
+    if (archive_open(path) != 0) {
+      problems.push_back(std::string(path) + ": cannot be opened");
+      return;
+    }
+    ArchiveEntry entry;
+    uint16_t continues = 0;
+    static char comment[kCommentSize];
+    RecoveryKind kind = recover([&] {
+      if (find_main_header(walk) < 0 || read_header(entry, comment) != 0) {
+        problems.push_back(std::string(path) + ": holds no ARJ archive");
+        return;
+      }
+      continues = entry.continues;
+      if (rules == nullptr) {
+        std::string target;
+        Problems script_problems;
+        check_script(comment, target, script_problems);
+        if (need_script || comment[0] != '\0')
+          problems.insert(problems.end(), script_problems.begin(), script_problems.end());
+        below_target = MemberNameRules(target);
+        rules = &below_target;
+      }
+      int r;
+      while ((r = read_header(entry, nullptr)) == 0) {
+        MemberNameRules::Finding f = rules->add(entry.path);
+        if (f.long_name) problems.push_back(std::string(entry.path) + ": not a DOS 8.3 name");
+        for (const std::string& e : f.errors) problems.push_back(std::string(entry.path) + ": " + e);
+        skip_member();
+      }
+      if (r < 0) problems.push_back(std::string(path) + ": damaged header behind " + entry.path);
+    });
+    archive_close();
+    if (kind != kRecoveryFinished) {
+      problems.push_back(std::string(path) + ": damaged archive");
+      return;
+    }
+    if (!next_volume(path, continues, walk)) break;
+  }
+}
+
+}  // namespace kel::pack

@@ -1,0 +1,32 @@
+// The checks kelpack makes of what an installer reads: install scripts, the
+// message catalog and the member names of a program archive. Each check adds
+// one text per problem; none stops at the first.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kel::pack {
+
+using Problems = std::vector<std::string>;
+
+// An install script (an archive's comment): every keyword one the installer
+// knows, DIR present, directory values within 79 characters, a BATCH name of at
+// most eight plain characters. target receives the directory the archive is
+// installed into by default (empty when the script has no DIR).
+void check_script(const std::string& script, std::string& target, Problems& problems);
+
+// A message catalog file: it must hold every message the shipped catalog holds.
+void check_catalog(const std::vector<uint8_t>& bytes, Problems& problems);
+
+// One archive (all its volumes) at start in the file at dos_path (on a mapped
+// drive): readable headers, an install script when need_script, and the member
+// names (see MemberNameRules) below the script's target.
+void check_archive_layout(const std::string& dos_path, int32_t start, bool need_script, Problems& problems);
+
+// True when the host file begins with an MZ header that carries the payload
+// locator: an installer image.
+bool is_installer_image(const std::vector<uint8_t>& bytes);
+
+}  // namespace kel::pack

@@ -1,0 +1,85 @@
+#include "staged_output.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace kel::pack {
+
+std::string host_error(const std::string& path, int error_number) {
+  return path + ": " + std::strerror(error_number);
+}
+
+bool same_host_file(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+StagedOutputs::~StagedOutputs() {
+  for (Staged& s : staged_) {
+    if (s.file != nullptr) std::fclose(s.file);
+    ::unlink(s.temp_path.c_str());
+  }
+}
+
+std::FILE* StagedOutputs::open(const std::string& final_path, std::string& error) {
+  std::string temp = final_path + ".kelpack-XXXXXX";
+  std::vector<char> name(temp.begin(), temp.end());
+  name.push_back('\0');
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    error = host_error(final_path, errno);
+    return nullptr;
+  }
+  // mkstemp makes the file private; the archive gets the mode a new file would get.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    error = host_error(final_path, errno);
+    ::close(fd);
+    ::unlink(name.data());
+    return nullptr;
+  }
+  staged_.push_back({final_path, name.data(), file});
+  return file;
+}
+
+bool StagedOutputs::commit(std::string& error) {
+  bool ok = true;
+  for (Staged& s : staged_) {
+    bool failed = std::ferror(s.file) != 0;
+    int saved = failed ? EIO : 0;
+    if (std::fflush(s.file) != 0 && !failed) {
+      failed = true;
+      saved = errno;
+    }
+    if (std::fclose(s.file) != 0 && !failed) {
+      failed = true;
+      saved = errno;
+    }
+    s.file = nullptr;
+    if (failed && ok) {
+      error = host_error(s.final_path, saved);
+      ok = false;
+    }
+  }
+  if (!ok) return false;
+  size_t renamed = 0;
+  for (Staged& s : staged_) {
+    if (::rename(s.temp_path.c_str(), s.final_path.c_str()) != 0) {
+      error = host_error(s.final_path, errno);
+      break;
+    }
+    ++renamed;
+  }
+  staged_.erase(staged_.begin(), staged_.begin() + static_cast<long>(renamed));
+  return staged_.empty();
+}
+
+}  // namespace kel::pack
