@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything and starts the demo installer. Its drives lie below
+# Builds kelinst and kelpack and starts the demo installer. Its drives lie below
 # build/demo/: A: is build/demo/dist (the image), C: is build/demo/c.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+scripts/install-deps.sh --demo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_WERROR=ON >/dev/null
+cmake --build build -j "$(nproc)" --target kelinst kelpack
 scripts/make-demo.sh
 cd build/demo/c
 exec env KEL_DRIVE_A="$PWD/../dist" KEL_DRIVE_C="$PWD" ../../kelinst ../dist/SETUP.EXE "$@"

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need (as root).
+#   scripts/install-deps.sh          everything the full test run needs
+#   scripts/install-deps.sh --demo   only what building kelinst and kelpack needs
 set -euo pipefail
-packages=(cmake ninja-build g++ libgtest-dev libncurses-dev clang lld llvm libclang-rt-14-dev arj 7zip tmux dosbox python3)
+packages=(cmake ninja-build g++ libncurses-dev clang lld llvm)
+if [ "${1:-}" != "--demo" ]; then
+  packages+=(libgtest-dev libclang-rt-14-dev arj 7zip tmux dosbox python3 man-db)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -12,18 +12,32 @@ echo "== layers (each includes only those below it)"
 scripts/check-layers.sh --graph
 
 echo "== build and test"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+echo "== Release build with GCC, installed into a staging folder"
+# What a packager does: an optimised build (where GCC's warnings differ), then
+# cmake --install; both manual pages must render.
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKEL_WERROR=ON -DKEL_TESTS=OFF >/dev/null
+cmake --build build-release -j "$jobs"
+rm -rf build-release/stage
+DESTDIR="$PWD/build-release/stage" cmake --install build-release --prefix /usr >/dev/null
+for tool in kelinst kelpack; do
+  test -x "build-release/stage/usr/bin/$tool"
+  MANWIDTH=80 man -l "build-release/stage/usr/share/man/man1/$tool.1" 2>&1 >/dev/null | (! grep .)
+done
+test -f build-release/stage/usr/share/doc/kel/examples/tetrix/install.scr
+build-release/stage/usr/bin/kelpack --version
+
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKEL_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKEL_SANITIZE=ON -DKEL_WERROR=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 echo "== ThreadSanitizer: decoding ahead (with its stress test over many archives and thread counts)"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-fsanitize=thread \
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_WERROR=ON -DCMAKE_CXX_FLAGS=-fsanitize=thread \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
 cmake --build build-tsan -j "$jobs" --target kel_tests kelpack
 mkdir -p build-tsan/test-tmp
@@ -33,7 +47,7 @@ TSAN_OPTIONS=halt_on_error=1 build-tsan/kelpack test tests/data/archives/m1.arj
 
 echo "== fuzz targets (${fuzz_seconds}s each)"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DKEL_FUZZ=ON -DKEL_SANITIZE=ON -DKEL_TESTS=OFF -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
+  -DKEL_FUZZ=ON -DKEL_SANITIZE=ON -DKEL_WERROR=ON -DKEL_TESTS=OFF -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
 cmake --build build-fuzz -j "$jobs"
 for target in build-fuzz/fuzz_*; do
   name=$(basename "$target")

@@ -1,6 +1,7 @@
 #include "image_command.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,9 @@
 #include "format/dos_name.h"
 #include "format/payload.h"
 #include "compressor.h"
+#include "host_read.h"
+#include "image_inputs.h"
+#include "staged_output.h"
 #include "resources/shipped_catalog.h"
 #include "session.h"
 
@@ -27,13 +31,6 @@ void put16(std::vector<uint8_t>& v, size_t at, uint32_t x) {
 void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
   put16(v, at, x & 0xFFFF);
   put16(v, at + 2, x >> 16);
-}
-
-bool read_host_file(const std::string& path, std::vector<uint8_t>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
 }
 
 bool fits_8_3(const std::string& name) { return dos_name_fits(name.data(), name.size()); }
@@ -108,13 +105,15 @@ int image_command(const ImageOptions& o) {
                  o.code.c_str());
     return kExitUsage;
   }
+  if (!image_inputs_sound(o)) return kExitDamage;
   std::vector<uint8_t> catalog;
   std::string catalog_name = "INST_ENG.RSC";
   if (o.catalog.empty()) {
     catalog.assign(kShippedCatalog, kShippedCatalog + kShippedCatalogSize);
   } else {
-    if (!read_host_file(o.catalog, catalog)) {
-      std::fprintf(stderr, "kelpack image: %s: cannot read the catalog\n", o.catalog.c_str());
+    std::string error;
+    if (!read_host_file(o.catalog, catalog, error)) {
+      std::fprintf(stderr, "kelpack image: %s (the catalog)\n", error.c_str());
       return kExitDamage;
     }
     if (catalog.size() > 65534) {
@@ -153,8 +152,9 @@ int image_command(const ImageOptions& o) {
   append_entry(image, "RESOURCE.ARJ", resource, now);
   for (const std::string& archive : o.archives) {
     std::vector<uint8_t> bytes;
-    if (!read_host_file(archive, bytes)) {
-      std::fprintf(stderr, "kelpack image: %s: cannot read the archive\n", archive.c_str());
+    std::string error;
+    if (!read_host_file(archive, bytes, error)) {
+      std::fprintf(stderr, "kelpack image: %s\n", error.c_str());
       return kExitDamage;
     }
     std::string name = std::filesystem::path(archive).filename().string();
@@ -166,10 +166,13 @@ int image_command(const ImageOptions& o) {
     }
     append_entry(image, name, bytes, now);
   }
-  std::ofstream out(o.output, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-  if (!out.flush()) {
-    std::fprintf(stderr, "kelpack image: %s: cannot write\n", o.output.c_str());
+  StagedOutputs outputs;
+  std::string error;
+  std::FILE* out = outputs.open(o.output, error);
+  if (out != nullptr && std::fwrite(image.data(), 1, image.size(), out) != image.size())
+    error = host_error(o.output, errno);
+  if (!error.empty() || !outputs.commit(error)) {
+    std::fprintf(stderr, "kelpack image: %s\n", error.c_str());
     return kExitDamage;
   }
   return kExitOk;

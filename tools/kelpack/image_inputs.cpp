@@ -1,0 +1,76 @@
+#include "image_inputs.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "host_read.h"
+#include "install_checks.h"
+#include "session.h"
+#include "staged_output.h"
+
+namespace kel::pack {
+namespace {
+
+std::string upper_file_name(const std::string& path) {
+  std::string name = std::filesystem::path(path).filename().string();
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return name;
+}
+
+}  // namespace
+
+bool image_inputs_sound(const ImageOptions& o) {
+  start_session();
+  Problems problems;
+  auto refuse = [&](const std::string& file, const std::string& why) { problems.push_back(file + ": " + why); };
+  std::vector<std::string> inputs = o.archives;
+  if (!o.catalog.empty()) inputs.push_back(o.catalog);
+  for (const std::string& input : inputs)
+    if (same_host_file(input, o.output)) refuse(o.output, "the output would overwrite its own input " + input);
+
+  for (size_t i = 0; i < o.archives.size(); ++i) {
+    const std::string& archive = o.archives[i];
+    bool twice = false;
+    for (size_t j = 0; j < i; ++j)
+      twice = twice || same_host_file(archive, o.archives[j]) || upper_file_name(archive) == upper_file_name(o.archives[j]);
+    if (twice) {
+      refuse(archive, "given twice (an image holds each archive once, by its DOS name)");
+      continue;
+    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!read_host_file(archive, bytes, error)) {
+      problems.push_back(error);
+      continue;
+    }
+    if (is_installer_image(bytes)) {
+      refuse(archive, "an installer image, not an ARJ archive");
+      continue;
+    }
+    std::string dos = map_host_file('A', archive);
+    if (dos.empty()) {
+      refuse(archive, "the path is too long for the installer's 79 characters");
+      continue;
+    }
+    Problems own;
+    check_archive_layout(dos, 0, true, own);
+    for (const std::string& text : own) refuse(archive, text);
+  }
+  if (!o.catalog.empty()) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!read_host_file(o.catalog, bytes, error)) {
+      problems.push_back(error);
+    } else {
+      Problems own;
+      check_catalog(bytes, own);
+      for (const std::string& text : own) refuse(o.catalog, text);
+    }
+  }
+  for (const std::string& text : problems) std::fprintf(stderr, "kelpack image: %s\n", text.c_str());
+  if (!problems.empty()) std::fprintf(stderr, "kelpack image: no image written\n");
+  return problems.empty();
+}
+
+}  // namespace kel::pack
