@@ -26,7 +26,8 @@ int pack_archive(const std::string& archive, const std::string& tree, const std:
 }
 
 int pack_image(const std::string& image, const std::vector<std::string>& archives, const std::string& extra) {
-  std::string cmd = kKelpackBinary + " image --output " + image + " " + extra;
+  // The installer's tests carry archives that break its rules on purpose.
+  std::string cmd = kKelpackBinary + " image --force --output " + image + " " + extra;
   for (auto& a : archives) cmd += " " + a;
   return run_command(cmd + " >/dev/null 2>&1");
 }

@@ -17,7 +17,6 @@
 #include "host_read.h"
 #include "member_rules.h"
 #include "resources/install_script.h"
-#include "shell/program_table.h"
 #include "source_tree.h"
 #include "staged_output.h"
 #include "format/dos_name.h"
@@ -239,10 +238,9 @@ bool collect_inputs(const CreateOptions& o, const std::string& comment, std::vec
 
   std::string target;
   if (!comment.empty()) {
-    ProgramEntry entry;
-    std::strcpy(g_shell.program_directory, "C:\\KEL\\");
-    if (parse_install_script(entry, comment.c_str()) == 0)
-      target = default_target(g_shell.program_directory, entry.dir);
+    ScriptValues values;
+    if (parse_install_script(comment.c_str(), values) && values.dir != nullptr)
+      target = default_target(values.program_directory != nullptr ? values.program_directory : "", values.dir);
   }
   MemberNameRules rules(target);
   for (const SourceFile& s : sources) {

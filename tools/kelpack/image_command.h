@@ -11,6 +11,7 @@ struct ImageOptions {
   std::string code = "ZQ";
   std::string catalog;  // empty: the shipped INST_ENG.RSC
   std::vector<std::string> archives;
+  bool force = false;  // write even when the archives or the catalog break the installer's rules
 };
 
 int image_command(const ImageOptions& options);

@@ -22,8 +22,11 @@ std::string upper_file_name(const std::string& path) {
 
 bool image_inputs_sound(const ImageOptions& o) {
   start_session();
-  Problems problems;
+  // Files that cannot be read, and an output that is an input, stop every run;
+  // what breaks the installer's rules stops it unless forced.
+  Problems problems, rules;
   auto refuse = [&](const std::string& file, const std::string& why) { problems.push_back(file + ": " + why); };
+  auto breaks = [&](const std::string& file, const std::string& why) { rules.push_back(file + ": " + why); };
   std::vector<std::string> inputs = o.archives;
   if (!o.catalog.empty()) inputs.push_back(o.catalog);
   for (const std::string& input : inputs)
@@ -35,7 +38,7 @@ bool image_inputs_sound(const ImageOptions& o) {
     for (size_t j = 0; j < i; ++j)
       twice = twice || same_host_file(archive, o.archives[j]) || upper_file_name(archive) == upper_file_name(o.archives[j]);
     if (twice) {
-      refuse(archive, "given twice (an image holds each archive once, by its DOS name)");
+      breaks(archive, "given twice (an image holds each archive once, by its DOS name)");
       continue;
     }
     std::vector<uint8_t> bytes;
@@ -55,7 +58,7 @@ bool image_inputs_sound(const ImageOptions& o) {
     }
     Problems own;
     check_archive_layout(dos, 0, true, own);
-    for (const std::string& text : own) refuse(archive, text);
+    for (const std::string& text : own) breaks(archive, text);
   }
   if (!o.catalog.empty()) {
     std::vector<uint8_t> bytes;
@@ -65,12 +68,15 @@ bool image_inputs_sound(const ImageOptions& o) {
     } else {
       Problems own;
       check_catalog(bytes, own);
-      for (const std::string& text : own) refuse(o.catalog, text);
+      for (const std::string& text : own) breaks(o.catalog, text);
     }
   }
   for (const std::string& text : problems) std::fprintf(stderr, "kelpack image: %s\n", text.c_str());
-  if (!problems.empty()) std::fprintf(stderr, "kelpack image: no image written\n");
-  return problems.empty();
+  for (const std::string& text : rules)
+    std::fprintf(stderr, "kelpack image: %s%s\n", o.force ? "warning: " : "", text.c_str());
+  bool sound = problems.empty() && (rules.empty() || o.force);
+  if (!sound) std::fprintf(stderr, "kelpack image: no image written%s\n", problems.empty() ? " (--force writes it)" : "");
+  return sound;
 }
 
 }  // namespace kel::pack

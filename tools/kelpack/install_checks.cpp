@@ -14,7 +14,7 @@
 #include "resources/catalog.h"
 #include "resources/install_script.h"
 #include "resources/shipped_catalog.h"
-#include "shell/program_table.h"
+#include "fs/compose_path.h"
 
 namespace kel::pack {
 namespace {
@@ -91,20 +91,16 @@ void check_script(const std::string& script, std::string& target, Problems& prob
                            "\"; a batch file name is one to eight plain characters");
     }
   }
-  ProgramEntry entry;
-  char saved[kPathSize];
-  std::memcpy(saved, g_shell.program_directory, kPathSize);
-  std::strcpy(g_shell.program_directory, "C:\\KEL\\");
-  std::string copy = script.substr(0, kScriptSize);
-  if (parse_install_script(entry, copy.c_str()) != 0) {
+  ScriptValues values;
+  parse_install_script(script.c_str(), values);
+  if (values.dir == nullptr) {
     problems.push_back("install script: no #DIR (the installer offers only programs with a directory)");
   } else {
-    target = default_target(g_shell.program_directory, entry.dir);
+    target = default_target(values.program_directory != nullptr ? values.program_directory : "", values.dir);
     if (target.size() >= kPathSize)
       problems.push_back("install script: the target " + target + " has " + std::to_string(target.size()) +
                          " characters; the installer's paths hold 79");
   }
-  std::memcpy(g_shell.program_directory, saved, kPathSize);
 }
 
 void check_catalog(const std::vector<uint8_t>& bytes, Problems& problems) {
