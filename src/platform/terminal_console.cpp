@@ -98,7 +98,7 @@ void write_all(int fd, const std::string& s) {
 
 class TerminalConsole : public ConsoleBackend {
  public:
-  TerminalConsole() {
+  explicit TerminalConsole(bool end_text_with_line_feed) : end_text_with_line_feed_(end_text_with_line_feed) {
     stdin_tty_ = ::isatty(STDIN_FILENO);
     stdout_tty_ = ::isatty(STDOUT_FILENO);
     if (stdin_tty_ && ::tcgetattr(STDIN_FILENO, &g_saved_termios) == 0) {
@@ -121,6 +121,7 @@ class TerminalConsole : public ConsoleBackend {
 
   // Teletype text is gathered and sent before any wait, drawing, hand-over or exit.
   void write_stdout(const char* data, size_t size) override {
+    if (size > 0) last_text_byte_ = data[size - 1];
     pending_.append(data, size);
     if (pending_.size() >= 16384) flush_text();
   }
@@ -222,6 +223,11 @@ class TerminalConsole : public ConsoleBackend {
   }
 
   void shutdown() override {
+    // Teletype output (a direct install) ends with a line end, so the shell's
+    // prompt does not follow the last message on its line.
+    if (end_text_with_line_feed_ && last_text_byte_ != '\0' && last_text_byte_ != '\n' && !g_screen_entered)
+      pending_ += '\n';
+    last_text_byte_ = '\0';
     flush_text();
     restore_terminal_raw();
   }
@@ -243,6 +249,8 @@ class TerminalConsole : public ConsoleBackend {
   }
 
   std::string pending_;
+  bool end_text_with_line_feed_ = false;
+  char last_text_byte_ = '\0';  // of the teletype text written so far
   bool stdin_tty_ = false;
   bool stdout_tty_ = false;
   bool ended_ = false;
@@ -254,6 +262,16 @@ class TerminalConsole : public ConsoleBackend {
 
 }  // namespace
 
-std::unique_ptr<ConsoleBackend> make_terminal_console() { return std::make_unique<TerminalConsole>(); }
+std::unique_ptr<ConsoleBackend> make_terminal_console(bool end_text_with_line_feed) {
+  return std::make_unique<TerminalConsole>(end_text_with_line_feed);
+}
+
+bool terminal_size(int& columns, int& rows) {
+  struct winsize ws{};
+  if (!::isatty(STDOUT_FILENO) || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return false;
+  columns = ws.ws_col;
+  rows = ws.ws_row;
+  return true;
+}
 
 }  // namespace kel::platform

@@ -9,6 +9,11 @@
 
 namespace kel::platform {
 
-std::unique_ptr<ConsoleBackend> make_terminal_console();
+// end_text_with_line_feed: at shutdown, teletype text that did not end with a
+// line feed gets one (the installer's direct mode, so a shell prompt starts on
+// a line of its own).
+std::unique_ptr<ConsoleBackend> make_terminal_console(bool end_text_with_line_feed = false);
+// The size of the terminal on standard output; false when it is no terminal.
+bool terminal_size(int& columns, int& rows);
 
 }  // namespace kel::platform
