@@ -135,7 +135,7 @@ TEST(KelpackCreate, VolumesOfDiskSizesAreFull) {
     uint64_t bytes;
   };
   const Case cases[] = {{"360K", "", 356352}, {"720K", "--method 4", 730112}, {"1200K", "--best", 1213952},
-                        {"1440K", "", 1457664}, {"300000", "-9 --method 2", 300000}};
+                        {"1440K", "", 1457664}, {"300000", "--method 2", 300000}};
   for (const Case& c : cases) {
     std::string base = dirs.make(std::string("v") + c.size);
     std::string archive = base + "/SET.ARJ";

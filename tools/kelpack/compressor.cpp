@@ -1,5 +1,7 @@
 #include "compressor.h"
 
+#include <algorithm>
+
 #include "best_parse.h"
 #include "bit_writer.h"
 #include "match_finder.h"
@@ -40,13 +42,23 @@ TokenPlan plan_for(const uint8_t* data, size_t size, int method, bool best) {
 PackedPrefix compress_prefix(const uint8_t* data, size_t size, int method, bool best, size_t budget) {
   PackedPrefix out;
   if (method < 1 || method > 4) return out;
-  TokenPlan plan = plan_for(data, size, method, best);
-  out.bytes.reserve(std::min(budget, size / 2 + 64));
-  BitWriter bits(out.bytes);
   uint64_t budget_bits = budget > UINT64_MAX / 8 ? UINT64_MAX : uint64_t{budget} * 8;
-  out.consumed = write_plan(plan, method == 4, budget_bits, bits);
-  bits.flush();
-  return out;
+  // Only so much of the data is packed as can plausibly fit: a volume's room is
+  // filled without packing the whole rest of a large file each time. When all of
+  // it fits, a stretch as much larger as the packing ratio seen so far is tried.
+  size_t window = budget >= size / 2 ? size : budget * 2 + 65536;
+  for (;;) {
+    window = std::min(window, size);
+    TokenPlan plan = plan_for(data, window, method, best);
+    out.bytes.clear();
+    out.bytes.reserve(std::min(budget, window / 2 + 64));
+    BitWriter bits(out.bytes);
+    out.consumed = write_plan(plan, method == 4, budget_bits, bits);
+    bits.flush();
+    if (out.consumed < window || window == size) return out;
+    size_t ratio = window / std::max<size_t>(1, out.bytes.size()) + 1;
+    window = std::max(window * 2, budget / 4 * 5 * ratio + 65536);
+  }
 }
 
 std::vector<uint8_t> compress(const uint8_t* data, size_t size, int method, bool best) {
