@@ -1,38 +1,51 @@
 #include "huffman_lengths.h"
 
 #include <algorithm>
-#include <queue>
 
 namespace kel::pack {
 
 std::vector<uint8_t> huffman_lengths(const std::vector<uint32_t>& freq, int max_length) {
   size_t n = freq.size();
   std::vector<uint8_t> lengths(n, 0);
-  std::vector<int> used;
+  // The used symbols, rarest first (ties by symbol): keyed by frequency, then symbol.
+  std::vector<uint64_t> leaves;
   for (size_t s = 0; s < n; ++s)
-    if (freq[s] != 0) used.push_back(static_cast<int>(s));
-  if (used.size() < 2) return lengths;
+    if (freq[s] != 0) leaves.push_back((uint64_t{freq[s]} << 16) | s);
+  if (leaves.size() < 2) return lengths;
+  std::sort(leaves.begin(), leaves.end());
+  std::vector<int> used(leaves.size());
+  for (size_t i = 0; i < leaves.size(); ++i) used[i] = static_cast<int>(leaves[i] & 0xFFFF);
 
-  // The Huffman tree: leaves 0..n-1, inner nodes after them.
-  std::vector<int> parent(2 * n, -1);
-  using Item = std::pair<uint64_t, int>;
-  std::priority_queue<Item, std::vector<Item>, std::greater<Item>> heap;
-  for (int s : used) heap.push({freq[static_cast<size_t>(s)], s});
-  int next = static_cast<int>(n);
-  while (heap.size() > 1) {
-    Item a = heap.top();
-    heap.pop();
-    Item b = heap.top();
-    heap.pop();
-    parent[static_cast<size_t>(a.second)] = next;
-    parent[static_cast<size_t>(b.second)] = next;
-    heap.push({a.first + b.first, next++});
+  // The Huffman tree from two queues: the sorted leaves, and the inner nodes,
+  // which are made in order of weight. Each step joins the two lightest.
+  const size_t m = leaves.size();
+  std::vector<uint64_t> inner_weight(m - 1);
+  std::vector<uint32_t> leaf_parent(m), inner_parent(m - 1);
+  size_t next_leaf = 0, next_inner = 0;
+  for (size_t made = 0; made + 1 < m; ++made) {
+    uint64_t weight = 0;
+    for (int side = 0; side < 2; ++side) {
+      bool leaf = next_leaf < m && (next_inner >= made || (leaves[next_leaf] >> 16) <= inner_weight[next_inner]);
+      if (leaf) {
+        weight += leaves[next_leaf] >> 16;
+        leaf_parent[next_leaf++] = static_cast<uint32_t>(made);
+      } else {
+        weight += inner_weight[next_inner];
+        inner_parent[next_inner++] = static_cast<uint32_t>(made);
+      }
+    }
+    inner_weight[made] = weight;
   }
-  for (int s : used) {
-    int depth = 0;
-    for (int x = s; parent[static_cast<size_t>(x)] != -1; x = parent[static_cast<size_t>(x)]) ++depth;
-    lengths[static_cast<size_t>(s)] = static_cast<uint8_t>(std::min(depth, max_length));
-  }
+  // Depths from the root (the last inner node) down.
+  std::vector<int> inner_depth(m - 1, 0);
+  for (size_t j = m - 1; j-- > 0;)
+    if (j + 2 < m) inner_depth[j] = inner_depth[inner_parent[j]] + 1;
+  for (size_t i = 0; i < m; ++i)
+    lengths[static_cast<size_t>(used[i])] =
+        static_cast<uint8_t>(std::min(inner_depth[leaf_parent[i]] + 1, max_length));
+  bool cut = false;
+  for (size_t i = 0; i < m; ++i) cut = cut || inner_depth[leaf_parent[i]] + 1 > max_length;
+  if (!cut) return lengths;
 
   // Over-long codes were cut: lengthen the longest codes still below the limit
   // until the code fits, then shorten codes until it is complete again.
@@ -44,9 +57,7 @@ std::vector<uint8_t> huffman_lengths(const std::vector<uint32_t>& freq, int max_
   };
   uint64_t sum = kraft();
   // Symbols ordered by frequency, rarest first: they take the longer codes.
-  std::vector<int> by_rarity = used;
-  std::stable_sort(by_rarity.begin(), by_rarity.end(),
-                   [&](int a, int b) { return freq[static_cast<size_t>(a)] < freq[static_cast<size_t>(b)]; });
+  const std::vector<int>& by_rarity = used;
   while (sum > full) {
     // The longest code below the limit, rarest first.
     int pick = -1;
