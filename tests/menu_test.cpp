@@ -90,6 +90,60 @@ TEST_F(MenuTest, F2SetsOnlyTheBatchDirectory) {
   EXPECT_STREQ(g_shell.program_directory, "C:\\KEL\\");
 }
 
+TEST_F(MenuTest, ADirectoryOnAMissingDriveChangesNothing) {
+  struct Case {
+    int key;
+    const char* typed;
+  } cases[] = {{315, "Q:"}, {315, "q:GAMES"}, {316, "Q:"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.typed);
+    TearDown();
+    SetUp();
+    add_program("A.ARJ", "#TITLE Alpha\n#DIR A\n", one_file());
+    std::vector<int> keys = {k.key};
+    for (int i = 0; i < 7; ++i) keys.push_back(8);
+    for (char ch : std::string(k.typed)) keys.push_back(ch);
+    keys.insert(keys.end(), {13, kHold, 27});
+    run(keys);
+    EXPECT_STREQ(g_shell.program_directory, "C:\\KEL\\");
+    EXPECT_STREQ(g_shell.batch_directory, "C:\\");
+    std::string said = std::string("Illegal drive selection ") + k.typed + " !";
+    EXPECT_EQ(row(0, 17, 2, static_cast<int>(said.size())), said);
+  }
+}
+
+TEST_F(MenuTest, OverlongTitlesAndDescriptionsAreCutToTheirWindows) {
+  std::string word(60, 'W');
+  std::string lines;
+  for (int i = 0; i < 20; ++i) lines += "line\\\n";
+  struct Case {
+    const char* what;
+    std::string title, desc;
+    const char* shown;  // the title's row from column 2, 32 cells
+  } cases[] = {
+      {"long title", std::string(50, 'T'), "d", "TTTTTTTTTTTTTTTTTTTTTTTTTTTTTTT\xBA"},
+      {"word wider than the window", "Alpha", word, "Alpha                          \xBA"},
+      {"more lines than the window", "Alpha", lines + "last", "Alpha                          \xBA"},
+      {"tab and word at the edge", "Alpha", std::string(40, 'x') + "\tWORD", "Alpha                          \xBA"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TearDown();
+    SetUp();
+    add_program("A.ARJ", "#TITLE " + k.title + "\n#DIR A\n#DESC " + k.desc, one_file());
+    run({kHold, 27});
+    EXPECT_EQ(row(0, 4, 2, 32), k.shown);
+    for (int r = 3; r <= 14; ++r) {
+      EXPECT_EQ(static_cast<uint8_t>(row(0, r, 0, 1)[0]), 0xBA) << r;   // program window, left
+      EXPECT_EQ(static_cast<uint8_t>(row(0, r, 33, 1)[0]), 0xBA) << r;  // and right frame
+      EXPECT_EQ(static_cast<uint8_t>(row(0, r, 35, 1)[0]), 0xB3) << r;  // description frames
+      EXPECT_EQ(static_cast<uint8_t>(row(0, r, 79, 1)[0]), 0xB3) << r;
+    }
+    EXPECT_EQ(row(0, 15, 36, 43), std::string(43, '\xC4'));  // its bottom frame
+    EXPECT_EQ(row(0, 17, 2, 30), "Welcome to KEL's installations");
+  }
+}
+
 TEST_F(MenuTest, EscInTheTargetQuestionInstallsNothing) {
   add_program("A.ARJ", "#TITLE Alpha\n#DIR A\n", one_file());
   run({13, kHold, 27, kHold, 27});

@@ -81,7 +81,11 @@ void write_text(const char* text) {
       if (is_control_byte(c)) c = kControlShownAs;
       if (g_screen.cursor_column == g_screen.screen_columns - 1)
         set_cursor(0, static_cast<int16_t>(g_screen.cursor_row + 1));
-      store_cell(g_screen.output_position, c, g_screen.attribute);
+      uint32_t cell = (g_screen.output_position - g_screen.video_origin) / 2;
+      uint32_t column = cell % g_screen.screen_columns, row = cell / g_screen.screen_columns;
+      if (column >= g_screen.clip_left && column < g_screen.clip_right && row >= g_screen.clip_top &&
+          row < g_screen.clip_bottom)
+        store_cell(g_screen.output_position, c, g_screen.attribute);
       g_screen.output_position += 2;
     }
   }
@@ -122,6 +126,16 @@ uint8_t screen_char(int column, int row) {
 uint8_t screen_attribute(int column, int row) {
   return platform::video_memory()[g_screen.video_origin + 2 * (row * g_screen.screen_columns + column) + 1];
 }
+
+void set_text_window(int16_t column, int16_t row, int16_t width, int16_t height) {
+  auto clamp = [](int value) { return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); };
+  g_screen.clip_left = clamp(column);
+  g_screen.clip_top = clamp(row);
+  g_screen.clip_right = clamp(column + width);
+  g_screen.clip_bottom = clamp(row + height);
+}
+
+void clear_text_window() { set_text_window(0, 0, 255, 255); }
 
 void screen_reset() {
   g_colour_set = kBuiltInColourSet;

@@ -28,6 +28,10 @@ struct ScreenState {
   uint8_t screen_columns = 80;
   uint8_t screen_rows = 25;
   uint8_t attribute = 0x07;
+  // The cells write_text may fill: columns clip_left to clip_right - 1 of rows
+  // clip_top to clip_bottom - 1. Characters outside are dropped, though they
+  // still take their place. The whole screen unless a window is set.
+  uint8_t clip_left = 0, clip_top = 0, clip_right = 255, clip_bottom = 255;
 };
 extern ScreenState g_screen;
 
@@ -50,6 +54,11 @@ constexpr char kControlShownAs = '?';
 inline bool is_control_byte(uint8_t c) { return c < 32 || c == 127; }
 
 void write_text(const char* text);
+// Keeps write_text inside a window (width columns, height rows from column, row)
+// until clear_text_window: a text too long for its window is cut, never drawn
+// over the frames around it.
+void set_text_window(int16_t column, int16_t row, int16_t width, int16_t height);
+void clear_text_window();
 int write_teletype(const char* text);
 uint16_t read_key();
 

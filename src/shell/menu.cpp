@@ -44,15 +44,21 @@ int16_t centred(size_t width, const char* text) {
   return static_cast<int16_t>(column);
 }
 
+// A title or a description too long for its window is cut at the window's inner
+// edge: it never draws over the frames, the other window or the message area.
 void draw_menu_line(int i, int selected) {
   set_colour_role(i == selected ? 2 : 3);
-  print_at(static_cast<int16_t>(kWindowColumn + 2), static_cast<int16_t>(kWindowRow + 2 + i), "%s",
-           {g_shell.programs[i].title});
+  auto row = static_cast<int16_t>(kWindowRow + 2 + i);
+  set_text_window(kWindowColumn + 2, row, kWindowWidth - 3, 1);
+  print_at(static_cast<int16_t>(kWindowColumn + 2), row, "%s", {g_shell.programs[i].title});
+  clear_text_window();
 }
 
 void draw_description(const char* text) {
   draw_window(0, 0, 0, kDescColumn, kWindowRow, kDescWidth, kWindowHeight);
+  set_text_window(kDescColumn + 1, kWindowRow + 1, kDescWidth - 2, kWindowHeight - 2);
   layout_text(text, 0, kDescColumn + 1, kWindowRow + 1, kDescWidth - 2, kWindowHeight - 2);
+  clear_text_window();
 }
 
 void show_help() { show_message(1, {message_text(g_shell.program_count > 1 ? 4 : 5)}); }
@@ -83,8 +89,15 @@ void edit_directory(char* directory, int title, int prompt, bool sets_batch_root
   char buffer[kPathSize];
   if (edit_line(buffer, kPathSize, directory, message_text(static_cast<int16_t>(title)),
                 message_text(static_cast<int16_t>(prompt))) > 0) {
-    copy_cut(directory, kPathSize, buffer);
-    compose_path(nullptr, directory, nullptr, 1);
+    // A path that cannot be composed (a drive-relative "Q:" on a drive that does
+    // not exist) leaves both directories as they were, and says so.
+    char composed[kPathSize];
+    copy_cut(composed, kPathSize, buffer);
+    if (compose_path(nullptr, composed, nullptr, 1) == nullptr) {
+      show_message(11, {buffer});
+      return;
+    }
+    copy_cut(directory, kPathSize, composed);
     if (sets_batch_root) {
       g_shell.batch_directory[0] = directory[0];
       std::strcpy(g_shell.batch_directory + 1, ":\\");
