@@ -1,6 +1,7 @@
 #include "check_command.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "archive/driver.h"
 #include "archive/extract.h"
@@ -9,6 +10,7 @@
 #include "format/payload.h"
 #include "inspect.h"
 #include "install_checks.h"
+#include "progress_bar.h"
 #include "session.h"
 
 namespace kel::pack {
@@ -36,6 +38,8 @@ void check_image_catalog(const std::string& dos, const Part& part, Problems& pro
 int check_command(const std::string& file) {
   std::string dos = open_session(file);
   if (dos.empty()) return kExitUsage;
+  std::error_code size_error;
+  progress().start(std::filesystem::file_size(file, size_error));
   std::vector<Part> parts;
   std::string code;
   Problems problems;
@@ -62,6 +66,7 @@ int check_command(const std::string& file) {
     if (programs > kMaxPrograms)
       problems.push_back("the image carries " + std::to_string(programs) + " programs; the installer shows 10");
   }
+  progress().finish();
   for (const std::string& text : problems) std::printf("%s: %s\n", file.c_str(), text.c_str());
   int total = faults + static_cast<int>(problems.size());
   if (total == 0)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "arj_writer.h"
 #include "host_read.h"
 #include "member_rules.h"
+#include "progress_bar.h"
 #include "resources/install_script.h"
 #include "source_tree.h"
 #include "staged_output.h"
@@ -177,10 +179,14 @@ struct Prepared {
   std::vector<uint8_t> packed;
 };
 
-// Reads and packs files[first, last) on every core.
-std::vector<Prepared> prepare(const std::vector<InputFile>& files, size_t first, size_t last, int method, bool best) {
+// Reads and packs files[first, last) on every core; while they work, the calling
+// thread shows progress from base on, a file's bytes counted when it is packed.
+std::vector<Prepared> prepare(const std::vector<InputFile>& files, size_t first, size_t last, int method, bool best,
+                              uint64_t base) {
   std::vector<Prepared> out(last - first);
   std::atomic<size_t> next{first};
+  std::atomic<uint64_t> packed_bytes{0};
+  std::atomic<unsigned> working{0};
   auto work = [&] {
     for (size_t i; (i = next++) < last;) {
       Prepared& p = out[i - first];
@@ -195,12 +201,20 @@ std::vector<Prepared> prepare(const std::vector<InputFile>& files, size_t first,
         p.whole = pack_part(files[i], p.data.data(), p.data.size(), method, best, p.packed);
         p.packed_ready = true;
       }
+      packed_bytes += p.data.size();
     }
+    --working;
   };
   unsigned cores = std::max(1u, kel::platform::processor_count());
   std::vector<std::thread> helpers;
-  for (unsigned c = 1; c < cores && c < last - first; ++c) helpers.emplace_back(work);
-  work();
+  for (unsigned c = 0; c < cores && c < last - first; ++c) {
+    ++working;
+    helpers.emplace_back(work);
+  }
+  while (working > 0) {
+    progress().update(base + packed_bytes);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   for (std::thread& t : helpers) t.join();
   return out;
 }
@@ -327,6 +341,12 @@ int create_command(const CreateOptions& o) {
   constexpr size_t kBatchFiles = 256;
   std::vector<Prepared> batch;
   size_t next_file = 0;
+  uint64_t total_bytes = 0, packed_bytes = 0;
+  for (const InputFile& f : files) {
+    std::error_code size_error;
+    total_bytes += fs::file_size(f.host, size_error);
+  }
+  progress().start(total_bytes);
   for (size_t index = 0; index < files.size(); ++index) {
     if (index == next_file) {
       size_t end = index, bytes = 0;
@@ -335,7 +355,7 @@ int create_command(const CreateOptions& o) {
         bytes += static_cast<size_t>(fs::file_size(files[end].host, size_error));
         ++end;
       }
-      batch = prepare(files, index, end, o.method, o.best);
+      batch = prepare(files, index, end, o.method, o.best, packed_bytes);
       next_file = end;
     }
     Prepared& p = batch[index - (next_file - batch.size())];
@@ -392,7 +412,10 @@ int create_command(const CreateOptions& o) {
       if (done >= data.size()) break;
       if (!writer.next_volume()) return kExitDamage;
     }
+    packed_bytes += data.size();
+    progress().update(packed_bytes);
   }
+  progress().finish();
   if (!writer.finish()) return kExitDamage;
   std::string error;
   if (!outputs.commit(error)) {

@@ -9,6 +9,7 @@
 #include "console/messages.h"
 #include "console/recovery.h"
 #include "platform/drives.h"
+#include "progress_bar.h"
 #include "session.h"
 
 namespace kel::pack {
@@ -18,7 +19,8 @@ int extract_command(const std::string& file, const std::string& directory) {
   std::error_code ec;
   std::filesystem::create_directories(directory, ec);
   if (!std::filesystem::is_directory(directory)) {
-    std::fprintf(stderr, "kelpack: %s: cannot make the folder\n", directory.c_str());
+    std::fprintf(stderr, "kelpack: %s: cannot make the folder: %s\n", directory.c_str(),
+                 ec ? ec.message().c_str() : "a file of that name is in the way");
     return kExitUsage;
   }
   platform::drives_map('C', directory);
@@ -29,10 +31,13 @@ int extract_command(const std::string& file, const std::string& directory) {
   }
   int result = -1;
   clear_kept_messages();
+  std::error_code size_error;
+  progress().start(std::filesystem::file_size(file, size_error));
   if (recover([&] { result = process_archive(dos.c_str(), 0, "C:\\", nullptr); }) != kRecoveryFinished) {
     archive_close();
     result = -1;
   }
+  progress().finish();
   std::fflush(stdout);
   if (result != 0) {
     std::fprintf(stderr, "kelpack: %s: extraction failed\n", file.c_str());

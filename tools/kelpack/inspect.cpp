@@ -15,9 +15,13 @@
 #include "archive/volumes.h"
 #include "console/recovery.h"
 #include "console/screen.h"
+#include "format/dos_time.h"
 #include "fs/member_name.h"
+#include "member_rules.h"
+#include "resources/install_script.h"
 #include "platform/files.h"
 #include "check_command.h"
+#include "progress_bar.h"
 #include "session.h"
 #include "shell/payload.h"
 
@@ -63,6 +67,50 @@ const char* method_name(int method) {
   return method >= 0 && method <= 4 ? names[method] : "?";
 }
 
+// A member's DOS date and time as the user reads them: 2026-12-12 21:40:06.
+std::string date_text(uint32_t stamp) {
+  DosDateTime t = dos_stamp_unpack(stamp);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year % 10000, t.month % 100, t.day % 100,
+                t.hour % 100, t.minute % 100, t.second % 100);
+  return text;
+}
+
+// The comment of the archive at start (its install script), or empty.
+std::string archive_comment(const std::string& dos_path, int32_t start) {
+  static char comment[kCommentSize];
+  comment[0] = '\0';
+  char path[kPathSize];
+  std::snprintf(path, sizeof path, "%s", dos_path.c_str());
+  if (archive_open(path) != 0) return "";
+  VolumeWalk walk;
+  walk.start = start;
+  RecoveryKind kind = recover([&] {
+    ArchiveEntry entry;
+    if (find_main_header(walk) < 0 || read_header(entry, comment) != 0) comment[0] = '\0';
+  });
+  archive_close();
+  return kind == kRecoveryFinished ? comment : "";
+}
+
+// One line per program of an image: its title, archive, size and directory.
+void list_programs(const std::string& dos, const std::vector<Part>& parts) {
+  std::printf("  %-30s %-12s %10s  %s\n", "program", "archive", "size", "directory");
+  for (const Part& p : parts) {
+    if (p.name == "RESOURCE.ARJ") continue;
+    std::string comment = archive_comment(dos, static_cast<int32_t>(p.offset));
+    ScriptValues values;
+    bool script = parse_install_script(comment.c_str(), values);
+    std::string title = script && values.title != nullptr ? values.title : p.name;
+    std::string dir = script && values.dir != nullptr
+                          ? default_target(values.program_directory != nullptr ? values.program_directory : "",
+                                           values.dir)
+                          : "(no DIR: the installer does not offer it)";
+    std::printf("  %-30s %-12s %10u  %s\n", shown(title.c_str()).c_str(), p.name.c_str(), p.size,
+                shown(dir.c_str()).c_str());
+  }
+}
+
 // Lists one volume: the main header, its comment (on the first volume) and the
 // members. False when it cannot be read.
 bool list_volume(const char* path, const VolumeWalk& walk, uint16_t& continues, uint32_t& total_original,
@@ -84,11 +132,13 @@ bool list_volume(const char* path, const VolumeWalk& walk, uint16_t& continues, 
       line += n + (end ? 1 : 0);
     }
   }
-  std::printf("  %-6s %10s %10s %8s  %-4s %s\n", "method", "original", "packed", "crc-32", "type", "name");
+  std::printf("  %-6s %10s %10s %8s  %-19s  %-4s %s\n", "method", "original", "packed", "crc-32", "date", "type",
+              "name");
   int r;
   while ((r = read_header(entry, nullptr)) == 0) {
-    std::printf("  %-6s %10u %10u %08x  %-4s %s%s%s\n", method_name(g_member.method), g_member.original_size,
-                g_member.compressed_size, g_member.file_crc, g_member.file_type == 1 ? "text" : "bin",
+    std::printf("  %-6s %10u %10u %08x  %s  %-4s %s%s%s\n", method_name(g_member.method), g_member.original_size,
+                g_member.compressed_size, g_member.file_crc, date_text(entry.time_stamp).c_str(),
+                g_member.file_type == 1 ? "text" : "bin",
                 shown(entry.path).c_str(),
                 (g_member.flags & kFlagGarbled) ? " (garbled)" : "",
                 g_member.extended_file_position ? " (continued)" : "");
@@ -151,7 +201,7 @@ int test_archive(const std::string& dos_path, int32_t start) {
   int faults = 0, sound = 0;
   for (;;) {
     if (archive_open(path) != 0) {
-      std::printf("%s: cannot be opened\n", path);
+      progress_printf("%s: cannot be opened\n", path);
       return faults + 1;
     }
     ArchiveCloser closer;
@@ -170,7 +220,7 @@ int test_archive(const std::string& dos_path, int32_t start) {
       int r;
       while ((r = read_header(entry, nullptr)) == 0) {
         if (check_member(nullptr) != 0) {
-          std::printf("%s: %s cannot be tested (garbled, or an unknown method, version or type)\n", path,
+          progress_printf("%s: %s cannot be tested (garbled, or an unknown method, version or type)\n", path,
                       shown(entry.path).c_str());
           ++faults;
           continue;
@@ -181,29 +231,29 @@ int test_archive(const std::string& dos_path, int32_t start) {
         if (crc_matches(g_member.file_crc)) {
           ++sound;
         } else {
-          std::printf("%s: %s: %s", path, shown(entry.path).c_str(), message(106).c_str());
+          progress_printf("%s: %s: %s", path, shown(entry.path).c_str(), message(106).c_str());
           ++faults;
         }
       }
       if (r < 0) {
-        std::printf("%s: damaged header behind %s\n", path, shown(entry.path).c_str());
+        progress_printf("%s: damaged header behind %s\n", path, shown(entry.path).c_str());
         ++faults;
       }
     });
     if (kind != kRecoveryFinished) {
       // The message itself has been printed by the layer that raised it.
-      std::printf("\n%s: %s is damaged\n", path, shown(entry.path).c_str());
+      progress_printf("\n%s: %s is damaged\n", path, shown(entry.path).c_str());
       return faults + 1;
     }
     if (no_archive) {
-      std::printf("%s: no ARJ archive\n", path);
+      progress_printf("%s: no ARJ archive\n", path);
       return faults + 1;
     }
     g_output = OutputState{};
     archive_close();
     if (!next_volume(path, continues, walk)) break;
   }
-  std::printf("%s: %d members sound, %d faults\n", dos_path.c_str(), sound, faults);
+  progress_printf("%s: %d members sound, %d faults\n", dos_path.c_str(), sound, faults);
   return faults;
 }
 
@@ -225,6 +275,8 @@ int list_command(const std::string& file) {
   for (const Part& p : parts)
     std::printf("  %-12s offset %10u size %10u%s\n", p.name.c_str(), p.offset, p.size,
                 p.name == "RESOURCE.ARJ" ? "  (message catalog)" : "");
+  std::printf("\n");
+  list_programs(dos, parts);
   bool ok = true;
   for (const Part& p : parts) {
     std::printf("\n%s:\n", p.name.c_str());

@@ -108,7 +108,10 @@ void check_catalog(const std::vector<uint8_t>& bytes, Problems& problems) {
   std::set<int> present = catalog_numbers(std::vector<char>(bytes.begin(), bytes.end()));
   std::string missing;
   for (int n : needed)
-    if (!present.count(n)) missing += (missing.empty() ? "" : " ") + std::to_string(n);
+    if (!present.count(n)) {
+      if (!missing.empty()) missing += ' ';
+      missing += std::to_string(n);
+    }
   if (!missing.empty()) problems.push_back("message catalog: lacks the messages " + missing);
 }
 

@@ -15,6 +15,7 @@
 #include "extract_command.h"
 #include "image_command.h"
 #include "inspect.h"
+#include "progress_bar.h"
 #include "session.h"
 
 namespace {
@@ -48,6 +49,8 @@ void usage(FILE* out) {
                "                     member names, install scripts and message catalog (exit 0/1)\n"
                "  extract FILE DIR   extract an archive into DIR as the installer would\n"
                "\n"
+               "  --quiet, -q        no progress line (it is drawn on standard error only when that\n"
+               "                     is a terminal)\n"
                "  --help             show this help and exit\n"
                "  --version          show the version and exit\n"
                "\n"
@@ -175,7 +178,13 @@ int run(const std::vector<std::string>& args) {
     std::printf("kelpack (kel) %s\n", kVersion);
     return 0;
   }
-  std::vector<std::string> operands(args.begin() + 1, args.end());
+  std::vector<std::string> operands;
+  for (auto a = args.begin() + 1; a != args.end(); ++a) {
+    if (*a == "--quiet" || *a == "-q")
+      kel::pack::g_quiet = true;
+    else
+      operands.push_back(*a);
+  }
   for (const std::string& a : operands) {
     if (a == "--help") {
       usage(stdout);

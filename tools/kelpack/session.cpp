@@ -9,11 +9,12 @@
 #include "platform/drives.h"
 #include "resources/catalog.h"
 #include "resources/shipped_catalog.h"
+#include "progress_bar.h"
 
 namespace kel::pack {
 
 void start_session() {
-  platform::console_install(platform::make_batch_console());
+  platform::console_install(console_with_progress(platform::make_batch_console()));
   // The catalog is parsed in place, so once: a second session (fuzzing, tests)
   // keeps the parsed one.
   static bool parsed = [] {
