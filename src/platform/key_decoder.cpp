@@ -39,6 +39,61 @@ int letter_key(uint8_t c) {
   }
 }
 
+// The PC's scan code of the key that types c, for Alt plus that key (the BIOS
+// gives Alt+X as 256 + 0x2D); 0 for a character without one.
+int alt_scan_code(uint8_t c) {
+  static const char kRows[][13] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
+  static const int kFirst[] = {0x78, 0x10, 0x1E, 0x2B};
+  if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c - 'A' + 'a');
+  for (int row = 0; row < 4; ++row)
+    for (int i = 0; kRows[row][i] != '\0'; ++i)
+      if (kRows[row][i] == c) return kFirst[row] + i;
+  switch (c) {
+    case 8: case 127: return 0x0E;  // Backspace
+    case 9: return 0xA5;            // Tab
+    case 10: case 13: return 0x1C;  // Enter
+    default: return 0;
+  }
+}
+
+// Function and cursor keys with Shift, Ctrl or Alt (xterm's modifier parameter
+// 2 to 8: 1 + Shift 1, Alt 2, Ctrl 4) are keys of their own on the PC. Alt wins
+// over Ctrl, Ctrl over Shift, as the BIOS has it; the grey cursor keys give the
+// same codes with Shift as without.
+int modified_key(int key, int modifier) {
+  int bits = modifier - 1;
+  bool alt = (bits & 2) != 0, ctrl = (bits & 4) != 0, shift = (bits & 1) != 0;
+  if (key >= kKeyF1 && key <= kKeyF10) {
+    int n = key - kKeyF1;
+    if (alt) return 256 + 0x68 + n;
+    if (ctrl) return 256 + 0x5E + n;
+    if (shift) return 256 + 0x54 + n;
+    return key;
+  }
+  if (key == kKeyF11 || key == kKeyF12) {
+    int n = key - kKeyF11;
+    if (alt) return 256 + 0x8B + n;
+    if (ctrl) return 256 + 0x89 + n;
+    if (shift) return 256 + 0x87 + n;
+    return key;
+  }
+  struct Cursor {
+    int key, with_ctrl, with_alt;
+  };
+  static const Cursor kCursorKeys[] = {
+      {kKeyHome, 0x77, 0x97}, {kKeyUp, 0x8D, 0x98},    {kKeyPageUp, 0x84, 0x99},   {kKeyLeft, 0x73, 0x9B},
+      {kKeyRight, 0x74, 0x9D}, {kKeyEnd, 0x75, 0x9F},  {kKeyDown, 0x91, 0xA0},     {kKeyPageDown, 0x76, 0xA1},
+      {kKeyInsert, 0x92, 0xA2}, {kKeyDelete, 0x93, 0xA3},
+  };
+  for (const Cursor& k : kCursorKeys) {
+    if (k.key != key) continue;
+    if (alt) return 256 + k.with_alt;
+    if (ctrl) return 256 + k.with_ctrl;
+    return key;
+  }
+  return key;
+}
+
 int plain_key(uint8_t c) {
   if (c == 127) return kKeyBackspace;  // most terminals send DEL for Backspace
   if (c == '\n') return kKeyEnter;     // piped answers end their lines with LF
@@ -84,10 +139,11 @@ void KeyDecoder::feed(uint8_t c, std::vector<int>& out) {
       } else if (c == 27) {
         out.push_back(kKeyEscape);  // Esc Esc: the first is a key of its own
       } else {
-        // Alt plus a key: Esc, then the key.
+        // Esc and a character at once: the terminal's Alt plus that key, which
+        // the PC reports as 256 + the key's scan code (no key without one). It
+        // must not count as Esc, which leaves the menu.
         state_ = State::ground;
-        out.push_back(kKeyEscape);
-        feed(c, out);
+        if (int scan = alt_scan_code(c)) out.push_back(256 + scan);
       }
       return;
     case State::ss3:
@@ -123,22 +179,26 @@ void KeyDecoder::feed(uint8_t c, std::vector<int>& out) {
 }
 
 void KeyDecoder::finish_csi(uint8_t final_byte, std::vector<int>& out) {
-  // The first parameter names the key; a second one (";5") is a modifier, ignored.
-  int first = 0;
+  // The first parameter names the key; a second one (";5") is its modifiers.
+  int first = 0, modifier = 0;
   bool digits = false;
-  for (int i = 0; i < param_len_ && params_[i] != ';'; ++i) {
+  int i = 0;
+  for (; i < param_len_ && params_[i] != ';'; ++i) {
     if (params_[i] < '0' || params_[i] > '9') return;  // private sequences: no key
     if (first < 1000) first = first * 10 + (params_[i] - '0');
     digits = true;
   }
+  for (++i; i < param_len_ && params_[i] >= '0' && params_[i] <= '9'; ++i)
+    if (modifier < 1000) modifier = modifier * 10 + (params_[i] - '0');
   int key = 0;
   if (final_byte == '~' || final_byte == '$' || final_byte == '^' || final_byte == '@') {
     key = digits ? tilde_key(first) : 0;
   } else if (final_byte == 'Z') {
-    key = 0;  // Shift-Tab
+    key = 256 + 0x0F;  // Shift-Tab
   } else {
     key = letter_key(final_byte);
   }
+  if (key && modifier >= 2 && modifier <= 8) key = modified_key(key, modifier);
   if (key) out.push_back(key);
 }
 
