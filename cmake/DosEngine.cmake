@@ -51,3 +51,19 @@ function(kel_dos_program name)
     COMMENT "DOS program ${name}" VERBATIM)
   add_custom_target(${name} ALL DEPENDS ${P_OUTPUT})
 endfunction()
+
+# The installer's DOS engine: the core with the DOS host. The fast decoders and
+# decoding ahead stay on Linux.
+file(GLOB KEL_DOS_CORE_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/src/format/*.cpp ${CMAKE_SOURCE_DIR}/src/fs/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/archive/*.cpp ${CMAKE_SOURCE_DIR}/src/decode/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/resources/*.cpp ${CMAKE_SOURCE_DIR}/src/console/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/shell/*.cpp)
+list(FILTER KEL_DOS_CORE_SOURCES EXCLUDE REGEX "/(decode_ahead|decode_extras|header_peek|[a-z0-9_]*_fast|fast_[a-z0-9_]*)\\.cpp$")
+file(GLOB KEL_DOS_HOST_SOURCES CONFIGURE_DEPENDS ${KEL_DOS_DIR}/host_*.cpp)
+set(KEL_DOS_ENGINE_SOURCES ${KEL_DOS_CORE_SOURCES} ${KEL_DOS_HOST_SOURCES}
+  ${KEL_DOS_DIR}/test_hooks.cpp ${KEL_DOS_DIR}/setup_main.cpp)
+kel_dos_program(dos_engine OUTPUT ${CMAKE_BINARY_DIR}/dos/SETUP.EXE SOURCES ${KEL_DOS_ENGINE_SOURCES})
+# The test build: keys from a file, the screen written to files (tests only).
+kel_dos_program(dos_engine_test OUTPUT ${CMAKE_BINARY_DIR}/dos/SETUPT.EXE SOURCES ${KEL_DOS_ENGINE_SOURCES}
+  DEFINES KEL_DOS_TEST_HOOKS=1)

@@ -40,7 +40,7 @@ std::vector<uint8_t> catalog_archive() {
 void write_raw_image(const std::string& image, const std::vector<std::pair<std::string, std::vector<uint8_t>>>& records,
                      const std::string& code, bool good_signatures) {
   uint32_t locator = 0;
-  std::vector<uint8_t> bytes = pack::mz_stub(code, &locator);
+  std::vector<uint8_t> bytes = pack::installer_engine(code, &locator);
   auto put = [&](size_t at, uint32_t v, int n) {
     for (int i = 0; i < n; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
   };

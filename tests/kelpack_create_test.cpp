@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 
+#include "dosbox_support.h"
 #include "installer_support.h"
 #include "test_support.h"
 
@@ -201,7 +202,7 @@ TEST(KelpackCreate, Limits) {
   EXPECT_NE(out.find("at most 10 programs"), std::string::npos) << out;
 }
 
-TEST(KelpackImage, ImagesAreListedTestedAndTheirStubRuns) {
+TEST(KelpackImage, ImagesAreListedTestedAndInstallOnDos) {
   TempDirs dirs;
   std::string tree = dirs.make("tree");
   write_tree(tree, {{"GAME.EXE", "game"}});
@@ -228,13 +229,17 @@ TEST(KelpackImage, ImagesAreListedTestedAndTheirStubRuns) {
   size_t directory = bytes[locator + 6] | (bytes[locator + 7] << 8);
   EXPECT_EQ(directory, load_end);  // the payload starts where the DOS program ends
 
-  if (!have("dosbox")) GTEST_SKIP() << "dosbox is not installed";
-  std::string dos = dirs.make("dos");
-  fs::copy_file(image, dos + "/SETUP.EXE");
-  run_command("cd " + dos + " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME=" + dos +
-              " timeout 60 dosbox -c 'mount c " + dos + "' -c 'c:' -c 'SETUP.EXE > OUT.TXT' -c 'exit' >/dev/null 2>&1");
-  std::vector<uint8_t> said = read_file(dos + "/OUT.TXT");
-  EXPECT_EQ(std::string(said.begin(), said.end()), "This is a kel installer image: run it with kelinst.\r\n");
+  // The image is the installer itself: on DOS it installs the archive it carries.
+  std::string a = dirs.make("a");
+  fs::copy_file(image, a + "/SETUP.EXE");
+  DosboxRun run;
+  run.drives = {{'A', a}, {'C', dirs.make("c")}};
+  run.command = "A:\\SETUP.EXE -F GAME";
+  DosboxResult r = run_in_dosbox(run, dirs.path("harness"));
+  ASSERT_TRUE(r.ended);
+  EXPECT_EQ(r.status, 0);
+  std::vector<uint8_t> installed = read_file(dirs.path("c/KEL/GAME/GAME.EXE"));
+  EXPECT_EQ(std::string(installed.begin(), installed.end()), "game");
 }
 
 }  // namespace

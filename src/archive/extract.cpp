@@ -103,7 +103,7 @@ int check_member(const char* name) {
 }
 
 // A stored member is copied through a larger buffer than the input layer's, so that
-// a file takes one write per 64 KiB; the input layer ends as the described copy
+// a file takes one write per transfer buffer (64 KiB on Linux); the input layer ends as the described copy
 // leaves it (empty, at the file position behind the member).
 void copy_stored() {
   uint32_t size = g_member.compressed_size;
@@ -114,7 +114,7 @@ void copy_stored() {
     g_input.buffered_count = static_cast<int16_t>(g_input.buffered_count - size);
     return;
   }
-  static uint8_t transfer[65535];
+  static uint8_t transfer[platform::kTransferBufferBytes];
   uint32_t remaining = size;
   uint32_t held = 0;
   if (g_input.buffered_count > 0) {

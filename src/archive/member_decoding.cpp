@@ -8,7 +8,10 @@
 
 namespace kel {
 
-uint8_t g_ring[kRingSize];
+#if KEL_HOST_DOS
+__attribute__((section(".ring_segment")))
+#endif
+RingByte g_ring[kRingSize];
 bool g_fast_decoders = true;
 
 namespace {

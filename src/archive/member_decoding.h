@@ -11,7 +11,7 @@
 namespace kel {
 
 // The ring the members of an archive share as their history.
-extern uint8_t g_ring[kRingSize];
+extern RingByte g_ring[kRingSize];
 
 // False: the clear decoders decode every member (checks, and tests).
 extern bool g_fast_decoders;

@@ -5,7 +5,7 @@
 namespace kel {
 
 ClearResult ClearDecoder::decode(uint16_t method, ByteSource& source, uint32_t packed_size, int32_t original_size,
-                                 OutputSink& sink, uint8_t* ring) {
+                                 OutputSink& sink, RingByte* ring) {
   stream_begin(stream_, source, packed_size, ring, sink);
   if (method == 4) decode_method4(stream_, original_size);
   else decode_huffman(stream_, huffman_, original_size);

@@ -21,7 +21,7 @@ class ClearDecoder {
   // history is the ring, which is left as the member leaves it. Never throws:
   // a failure is in the result, and then sink has had only whole rings.
   ClearResult decode(uint16_t method, ByteSource& source, uint32_t packed_size, int32_t original_size,
-                     OutputSink& sink, uint8_t* ring);
+                     OutputSink& sink, RingByte* ring);
 
  private:
   ClearStream stream_;

@@ -18,7 +18,7 @@ uint8_t fetch_byte(ClearStream& s) {
 
 }  // namespace
 
-void stream_begin(ClearStream& s, ByteSource& source, uint32_t packed_size, uint8_t* ring, OutputSink& sink) {
+void stream_begin(ClearStream& s, ByteSource& source, uint32_t packed_size, RingByte* ring, OutputSink& sink) {
   s = ClearStream{};
   s.source = &source;
   s.left = packed_size;
@@ -27,8 +27,24 @@ void stream_begin(ClearStream& s, ByteSource& source, uint32_t packed_size, uint
   skip_bits(s, 16);
 }
 
+// Sends the first n bytes of the ring to the sink.
+static void ring_out(ClearStream& s, int n) {
+#if KEL_HOST_DOS
+  // The sink takes bytes of the data segment: the ring goes out through a small
+  // buffer there.
+  uint8_t piece[512];
+  for (int at = 0; at < n; at += static_cast<int>(sizeof piece)) {
+    int count = n - at < static_cast<int>(sizeof piece) ? n - at : static_cast<int>(sizeof piece);
+    for (int i = 0; i < count; ++i) piece[i] = s.ring[at + i];
+    s.sink->take(piece, static_cast<uint32_t>(count));
+  }
+#else
+  s.sink->take(s.ring, static_cast<uint32_t>(n));
+#endif
+}
+
 uint32_t stream_end(ClearStream& s) {
-  if (!failed(s) && s.position != 0) s.sink->take(s.ring, static_cast<uint32_t>(s.position));
+  if (!failed(s) && s.position != 0) ring_out(s, s.position);
   // Bytes handed out but not taken go back, so the input stands where a reader
   // of one byte at a time would have left it.
   if (s.next != s.end) s.source->move(-static_cast<int32_t>(s.end - s.next));
@@ -58,7 +74,7 @@ void ring_put(ClearStream& s, uint8_t byte) {
   s.ring[s.position] = byte;
   if (++s.position == kRingSize) {
     s.position = 0;
-    if (!failed(s)) s.sink->take(s.ring, kRingSize);
+    if (!failed(s)) ring_out(s, kRingSize);
   }
 }
 
@@ -69,7 +85,7 @@ void ring_copy(ClearStream& s, int i, int length) {
   }
 }
 
-void ring_absorb(uint8_t* ring, uint32_t at, const uint8_t* data, uint32_t n) {
+void ring_absorb(RingByte* ring, uint32_t at, const uint8_t* data, uint32_t n) {
   if (n > static_cast<uint32_t>(kRingSize)) {
     data += n - kRingSize;
     at += n - kRingSize;
@@ -77,8 +93,13 @@ void ring_absorb(uint8_t* ring, uint32_t at, const uint8_t* data, uint32_t n) {
   }
   uint32_t r = at % kRingSize;
   uint32_t first = n < kRingSize - r ? n : kRingSize - r;
+#if KEL_HOST_DOS
+  for (uint32_t i = 0; i < first; ++i) ring[r + i] = data[i];
+  for (uint32_t i = first; i < n; ++i) ring[i - first] = data[i];
+#else
   std::memcpy(ring + r, data, first);
   std::memcpy(ring, data + first, n - first);
+#endif
 }
 
 }  // namespace kel

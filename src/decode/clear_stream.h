@@ -24,7 +24,7 @@ struct ClearStream {
   uint8_t pending_byte = 0;  // the byte fetched last
   int16_t pending_bits = 0;  // low bits of pending_byte not yet in the look-ahead word
   // Output: the ring (the history of earlier members too) and where it goes.
-  uint8_t* ring = nullptr;
+  RingByte* ring = nullptr;
   int position = 0;          // next ring position to write
   OutputSink* sink = nullptr;
   DecodeError error = DecodeError::none;
@@ -32,7 +32,7 @@ struct ClearStream {
 
 // Starts a member of packed_size bytes: the look-ahead word is filled, and the
 // member's output starts at ring position 0.
-void stream_begin(ClearStream& s, ByteSource& source, uint32_t packed_size, uint8_t* ring, OutputSink& sink);
+void stream_begin(ClearStream& s, ByteSource& source, uint32_t packed_size, RingByte* ring, OutputSink& sink);
 // Ends a member: without a failure the ring's rest goes out. The source is left
 // behind the bytes taken; returns how many packed bytes were not taken.
 uint32_t stream_end(ClearStream& s);
@@ -52,6 +52,6 @@ void ring_copy(ClearStream& s, int i, int length);
 
 // Puts n bytes that a member produced from its offset at on into the ring, where
 // the byte-at-a-time decoder would have put them (each member starts at 0).
-void ring_absorb(uint8_t* ring, uint32_t at, const uint8_t* data, uint32_t n);
+void ring_absorb(RingByte* ring, uint32_t at, const uint8_t* data, uint32_t n);
 
 }  // namespace kel

@@ -7,6 +7,15 @@
 
 namespace kel {
 
+// A byte of the decoders' ring. The DOS engine keeps the ring in a segment of
+// its own (its one data segment has no room for it), reached through GS; on
+// Linux it is plain memory.
+#if KEL_HOST_DOS
+using RingByte = __attribute__((address_space(256))) uint8_t;
+#else
+using RingByte = uint8_t;
+#endif
+
 // Where a member's packed bytes come from: the archive's input on the
 // installer's thread, a reader of its own on a thread that decodes ahead, or a
 // buffer in a test.

@@ -11,6 +11,14 @@
 
 namespace kel::platform {
 
+// A buffer worth one host call when files are copied: 64 KiB on Linux; the DOS
+// engine's one data segment affords a few KB.
+#if KEL_HOST_DOS
+constexpr unsigned kTransferBufferBytes = 4096;
+#else
+constexpr unsigned kTransferBufferBytes = 65535;
+#endif
+
 enum class OpenAccess { read, write, read_write };
 enum class SeekOrigin { start = 0, current = 1, end = 2 };
 

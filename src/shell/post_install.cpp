@@ -126,7 +126,13 @@ void write_start_batch(const ProgramEntry& entry, const char* target, char* batc
   if (*text_template != '\0') ++text_template;
   while (*text_template == ' ' || *text_template == '\n') ++text_template;
   char name[kPathSize];
-  copy_cut(name, sizeof name, name_length == 0 ? "START" : std::string(value, name_length).c_str());
+  if (name_length == 0) {
+    copy_cut(name, sizeof name, "START");
+  } else {
+    size_t kept = name_length < sizeof name ? name_length : sizeof name - 1;
+    std::memcpy(name, value, kept);
+    name[kept] = '\0';
+  }
   copy_cut(batch_path, kPathSize, name);
   compose_path(g_shell.batch_directory, batch_path, ".BAT", 0);
   // Only a plain name goes into the batch directory; another is not written, and

@@ -15,6 +15,7 @@
 #include "host_read.h"
 #include "image_inputs.h"
 #include "staged_output.h"
+#include "dos_engine.h"
 #include "resources/shipped_catalog.h"
 #include "session.h"
 
@@ -22,7 +23,6 @@ namespace kel::pack {
 namespace {
 
 constexpr int kMaxPrograms = 10;
-constexpr uint32_t kHeaderParagraphs = 3;  // 28-byte header, locator at 28, padded to 48
 
 void put16(std::vector<uint8_t>& v, size_t at, uint32_t x) {
   v[at] = static_cast<uint8_t>(x);
@@ -50,44 +50,29 @@ void append_entry(std::vector<uint8_t>& image, const std::string& name, const st
 
 }  // namespace
 
-std::vector<uint8_t> mz_stub(const std::string& code, uint32_t* locator_offset) {
-  static const char kNote[] = "This is a kel installer image: run it with kelinst.\r\n$";
-  // push cs / pop ds / mov dx, note / mov ah, 9 / int 21h / mov ax, 4C01h / int 21h
-  std::vector<uint8_t> program = {0x0E, 0x1F, 0xBA, 0x0E, 0x00, 0xB4, 0x09, 0xCD, 0x21, 0xB8, 0x01, 0x4C, 0xCD, 0x21};
-  program.insert(program.end(), kNote, kNote + sizeof kNote - 1);
-  while (program.size() % 16 != 0) program.push_back(0);
+std::vector<uint8_t> installer_engine(const std::string& code, uint32_t* locator_offset) {
+  return installer_engine(std::vector<uint8_t>(kDosEngine, kDosEngine + kDosEngineSize), code, locator_offset);
+}
 
-  uint32_t header_bytes = kHeaderParagraphs * 16;
-  uint32_t file_bytes = header_bytes + static_cast<uint32_t>(program.size());
-  // The whole file at its final size, the program copied into place: GCC 12 at -O3
-  // takes an insert behind the header for a copy past its end (-Warray-bounds).
-  std::vector<uint8_t> stub(header_bytes + program.size(), 0);
-  std::copy(program.begin(), program.end(), stub.begin() + header_bytes);
-  stub[0] = 'M';
-  stub[1] = 'Z';
-  put16(stub, 2, file_bytes % 512);                  // bytes in the last page
-  put16(stub, 4, (file_bytes + 511) / 512);          // pages
-  put16(stub, 6, 0);                                 // relocation entries
-  put16(stub, 8, kHeaderParagraphs);                 // header paragraphs
-  put16(stub, 10, 0x0010);                           // minimum extra paragraphs (the stack)
-  put16(stub, 12, 0xFFFF);                           // maximum extra paragraphs
-  put16(stub, 14, static_cast<uint32_t>(program.size() / 16));  // SS: behind the program
-  put16(stub, 16, 0x0100);                           // SP
-  put16(stub, 18, 0);                                // checksum
-  put16(stub, 20, 0);                                // IP
-  put16(stub, 22, 0);                                // CS
-  put16(stub, 24, 28);                               // relocation table offset
-  put16(stub, 26, 0);                                // overlay number
-  // The PayloadLocator behind the empty relocation table.
-  const uint32_t at = kMzHeaderRead;
-  put16(stub, at, kLocatorFirstSignature);
-  put16(stub, at + 2, kLocatorSecondSignature);
-  stub[at + 4] = 'K';  // free bytes: the builder's mark
-  stub[at + 5] = 'L';
-  stub[at + kLocatorCode] = code.size() > 0 ? static_cast<uint8_t>(code[0]) : 0;
-  stub[at + kLocatorCode + 1] = code.size() > 1 ? static_cast<uint8_t>(code[1]) : 0;
+std::vector<uint8_t> installer_engine(std::vector<uint8_t> image, const std::string& code, uint32_t* locator_offset) {
+  if (image.size() < kMzHeaderRead || image[0] != 'M' || image[1] != 'Z') return {};
+  // The engine keeps the locator's bytes free behind its relocation table, and
+  // the payload follows its load image exactly.
+  const uint32_t at = (image[24] | image[25] << 8) + 4u * (image[6] | image[7] << 8);
+  uint32_t pages = image[4] | image[5] << 8, last = image[2] | image[3] << 8;
+  uint32_t load_end = last == 0 ? pages * 512 : (pages - 1) * 512 + last;
+  if (at + kLocatorSize > load_end || load_end != image.size()) return {};
+  for (int i = 0; i < kLocatorSize; ++i) {
+    if (image[at + i] != 0) return {};
+  }
+  put16(image, at, kLocatorFirstSignature);
+  put16(image, at + 2, kLocatorSecondSignature);
+  image[at + 4] = 'K';  // free bytes: the builder's mark
+  image[at + 5] = 'L';
+  image[at + kLocatorCode] = code.size() > 0 ? static_cast<uint8_t>(code[0]) : 0;
+  image[at + kLocatorCode + 1] = code.size() > 1 ? static_cast<uint8_t>(code[1]) : 0;
   *locator_offset = at;
-  return stub;
+  return image;
 }
 
 int image_command(const ImageOptions& o) {
@@ -146,7 +131,19 @@ int image_command(const ImageOptions& o) {
   resource.insert(resource.end(), kEndOfArchive.begin(), kEndOfArchive.end());
 
   uint32_t locator_at = 0;
-  std::vector<uint8_t> image = mz_stub(o.code, &locator_at);
+  std::vector<uint8_t> image;
+  if (o.engine.empty()) {
+    image = installer_engine(o.code, &locator_at);
+  } else {
+    std::vector<uint8_t> engine;
+    std::string error;
+    if (read_host_file(o.engine, engine, error)) image = installer_engine(std::move(engine), o.code, &locator_at);
+    if (image.empty()) {
+      std::fprintf(stderr, "kelpack image: %s: not a DOS engine (an MZ file with room for the locator)\n",
+                   o.engine.c_str());
+      return kExitDamage;
+    }
+  }
   put32(image, locator_at + kLocatorDirectoryOffset, static_cast<uint32_t>(image.size()));
   put16(image, locator_at + kLocatorEntryCount, static_cast<uint32_t>(o.archives.size() + 1));
   append_entry(image, "RESOURCE.ARJ", resource, now);

@@ -1,4 +1,4 @@
-// kelpack image: an installer image (MZ stub, PayloadLocator, payload directory).
+// kelpack image: an installer image (the DOS engine, PayloadLocator, payload directory).
 #pragma once
 
 #include <string>
@@ -10,14 +10,20 @@ struct ImageOptions {
   std::string output;
   std::string code = "ZQ";
   std::string catalog;  // empty: the shipped INST_ENG.RSC
+  std::string engine;   // empty: the DOS engine built with kelpack
   std::vector<std::string> archives;
   bool force = false;  // write even when the archives or the catalog break the installer's rules
 };
 
 int image_command(const ImageOptions& options);
 
-// The MZ load image: a tiny DOS program that prints one line, with room for the
-// PayloadLocator behind its (empty) relocation table. Its size is a multiple of 16.
-std::vector<uint8_t> mz_stub(const std::string& code, uint32_t* locator_offset);
+// The MZ load image: the installer's DOS engine with its PayloadLocator filled in
+// (signatures and distribution code; the directory is the caller's). The payload
+// directory follows the engine's bytes.
+std::vector<uint8_t> installer_engine(const std::string& code, uint32_t* locator_offset);
+// The same with another build of the engine (an MZ file without payload, with
+// the locator's 14 bytes free behind its relocation table); empty when it is
+// not one.
+std::vector<uint8_t> installer_engine(std::vector<uint8_t> engine, const std::string& code, uint32_t* locator_offset);
 
 }  // namespace kel::pack

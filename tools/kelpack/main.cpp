@@ -35,10 +35,12 @@ void usage(FILE* out) {
                "                     a --text GLOB are text (installed with CR LF line ends);\n"
                "                     --volume-size splits into ARCHIVE, .A01, .A02, ... of SIZE bytes\n"
                "                     each, or as a DOS disk holds: 360K, 720K, 1200K, 1440K\n"
-               "  image --output FILE [--code XY] [--catalog FILE] [--force] ARCHIVE...\n"
+               "  image --output FILE [--code XY] [--catalog FILE] [--engine FILE] [--force]\n"
+               "        ARCHIVE...\n"
                "                     make an installer image of up to 10 program archives; each\n"
                "                     must carry an install script with DIR (--force: write it even\n"
-               "                     when archives or catalog break the installer's rules)\n"
+               "                     when archives or catalog break the installer's rules; --engine:\n"
+               "                     another build of the DOS engine instead of the one built in)\n"
                "  list FILE          list an archive's members and comment, or an image's payload\n"
                "  test [--clear] [--threads N] FILE\n"
                "                     decode every member and check its CRC-32 (--clear: with the\n"
@@ -158,6 +160,7 @@ int image_main(const std::vector<std::string>& args) {
     else if (option_value(args, i, "--code", v)) o.code = v;
     else if (option_value(args, i, "--catalog", v)) o.catalog = v;
     else if (args[i] == "--force") o.force = true;
+    else if (option_value(args, i, "--engine", v)) o.engine = v;
     else if (args[i].rfind("--", 0) == 0) return bad_usage("image");
     else o.archives.push_back(args[i]);
   }

@@ -1,20 +1,31 @@
 /* A small-model MZ program: the header, then the code segment (at most 64 KB,
  * addresses from 0), then the data segment (read-only data, data, zero-filled
- * data, heap and stack, addresses from 0 again). */
+ * data, heap and stack, addresses from 0 again: 64 KB in memory), then the
+ * ring segment (the decoders' ring buffer, reached through GS). */
 OUTPUT_FORMAT("elf32-i386")
 ENTRY(_start)
 
 STACK_BYTES = 6144;
 
+/* The segments overlap in addresses (each starts at 0), so each section names
+ * its own program header. */
+PHDRS
+{
+  header PT_LOAD;
+  code PT_LOAD;
+  data PT_LOAD;
+  ring PT_LOAD;
+}
+
 SECTIONS
 {
-  .mz_header 0 : AT(0) { KEEP(*(.mz_header)) }
+  .mz_header 0 : AT(0) { KEEP(*(.mz_header)) } :header
   __mz_header_bytes = SIZEOF(.mz_header);
 
   .text 0 : AT(__mz_header_bytes) {
     KEEP(*(.startup))
     *(.text .text.*)
-  }
+  } :code
   __code_bytes = SIZEOF(.text);
   __data_load = ALIGN(__mz_header_bytes + __code_bytes, 16);
 
@@ -28,7 +39,7 @@ SECTIONS
     __init_array_end = .;
     *(.data .data.*)
     . = ALIGN(16);
-  }
+  } :data
   __data_file_bytes = SIZEOF(.data);
 
   .bss (NOLOAD) : {
@@ -36,8 +47,15 @@ SECTIONS
     *(.bss .bss.*) *(COMMON)
     . = ALIGN(16);
     __bss_end = .;
-  }
+  } :data
   __heap_start = .;
+
+  .ring_segment 0 (NOLOAD) : {
+    *(.ring_segment)
+    . = ALIGN(16);
+  } :ring
+  __ring_paragraphs = SIZEOF(.ring_segment) / 16;
+
   __stack_top = 0xFFF0;
   __heap_end = __stack_top - STACK_BYTES;
 
@@ -48,7 +66,7 @@ SECTIONS
   __mz_pages = (__mz_file_bytes + 511) / 512;
   __mz_header_paragraphs = __mz_header_bytes / 16;
   __data_paragraph = (__data_load - __mz_header_bytes) / 16;
-  __mz_extra_paragraphs = (0x10000 - __data_file_bytes) / 16;
+  __mz_extra_paragraphs = (0x10000 - __data_file_bytes) / 16 + __ring_paragraphs;
 }
 
 ASSERT(__code_bytes <= 0x10000, "the code segment exceeds 64 KB")

@@ -16,6 +16,8 @@ data_segment_fixup:
         movl    $__stack_top, %esp
         movw    %ax, %ds
         movw    %ax, %es
+        addw    $0x1000, %ax            // the ring segment follows the 64 KB
+        movw    %ax, %gs
         sti
         cld
         xorl    %ebp, %ebp

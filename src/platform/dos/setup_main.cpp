@@ -1,0 +1,44 @@
+// The DOS entry of the installer: SETUP.EXE. DOS hands over the command tail
+// and, behind the environment, the program's own path (argument 0).
+#include "platform/dos/dos_services.h"
+#include "platform/dos/program_segment.h"
+#include "platform/dos/test_hooks.h"
+#include "platform/video.h"
+#include "shell/startup.h"
+
+namespace {
+
+constexpr int kMostArguments = 64;
+char g_program_path[128];
+char g_tail[128];
+const char* g_arguments[kMostArguments + 1];
+
+// Gives the memory DOS allotted beyond the data segment's 64 KB back, so that
+// a run command finds room.
+void shrink_memory() {
+  uint16_t end = static_cast<uint16_t>(kel::dos::data_segment() + 0x1000);
+  kel::dos::resize_memory(dos_psp_segment, static_cast<uint16_t>(end - dos_psp_segment));
+}
+
+}  // namespace
+
+extern "C" int dos_main() {
+  shrink_memory();
+  kel::dos::test_hooks_start();
+  // Before DOS 3.0 there is no path behind the environment: no arguments at all.
+  int argc = 0;
+  if ((kel::dos::version() & 0xFF) >= 3 && kel::dos::program_path(g_program_path, sizeof g_program_path)) {
+    g_arguments[argc++] = g_program_path;
+    kel::dos::command_tail(g_tail);
+    for (char* p = g_tail; *p && argc < kMostArguments;) {
+      while (*p == ' ' || *p == '\t') *p++ = '\0';
+      if (!*p) break;
+      g_arguments[argc++] = p;
+      while (*p && *p != ' ' && *p != '\t') ++p;
+    }
+  }
+  g_arguments[argc] = nullptr;
+  int status = kel::installer_main(argc, g_arguments);
+  kel::platform::console_shutdown();
+  return status;
+}

@@ -1,0 +1,81 @@
+#include "platform/dos/test_hooks.h"
+
+#if KEL_DOS_TEST_HOOKS
+#include <cstring>
+
+#include "platform/dos/bios.h"
+#include "platform/dos/dos_services.h"
+#include "platform/dos/far_memory.h"
+#include "platform/dos/program_segment.h"
+#include "platform/video.h"
+
+namespace kel::dos {
+
+namespace {
+
+uint8_t g_keys[512];
+int g_key_count = 0;
+int g_key_next = 0;
+bool g_keys_given = false;
+char g_dump_folder[64];
+int g_dumps = 0;
+
+// One screen as the video memory holds it: 80 x 25 cells.
+constexpr uint16_t kScreenBytes = 4000;
+
+void dump_screen() {
+  if (!g_dump_folder[0]) return;
+  char name[80];
+  std::strcpy(name, g_dump_folder);
+  size_t n = std::strlen(name);
+  std::strcpy(name + n, "\\SCR000.BIN");
+  name[n + 4] = static_cast<char>('0' + g_dumps / 100 % 10);
+  name[n + 5] = static_cast<char>('0' + g_dumps / 10 % 10);
+  name[n + 6] = static_cast<char>('0' + g_dumps % 10);
+  ++g_dumps;
+  uint8_t cells[kScreenBytes];
+  far_copy_in(cells, bios_video_mode() == 7 ? 0xB000 : 0xB800, 0, kScreenBytes);
+  int handle = create_file(name, 0);
+  if (handle < 0) return;
+  write_file(handle, cells, kScreenBytes);
+  close_file(handle);
+}
+
+}  // namespace
+
+void test_hooks_start() {
+  char path[64];
+  if (environment_value("KELKEYS", path, sizeof path)) {
+    int handle = open_file(path, 0);
+    if (handle >= 0) {
+      int n = read_file(handle, g_keys, sizeof g_keys);
+      g_key_count = n > 0 ? n : 0;
+      close_file(handle);
+      g_keys_given = true;
+    }
+  }
+  if (!environment_value("KELDUMP", g_dump_folder, sizeof g_dump_folder)) g_dump_folder[0] = '\0';
+  bios_set_mode(bios_video_mode());  // a clean screen, cursor at the top
+}
+
+bool test_hooks_active() { return g_keys_given; }
+
+bool test_key_waiting() { return g_key_next < g_key_count; }
+
+uint8_t test_read_char() {
+  if (g_key_next >= g_key_count) return 0;
+  // The scan code behind a 0 belongs to the same key press.
+  static bool after_zero = false;
+  if (!after_zero) {
+    platform::console_present();
+    dump_screen();
+  }
+  uint8_t c = g_keys[g_key_next++];
+  after_zero = c == 0 && !after_zero;
+  return c;
+}
+
+void test_hooks_finish() { dump_screen(); }
+
+}  // namespace kel::dos
+#endif
