@@ -62,7 +62,7 @@ file(GLOB KEL_DOS_CORE_SOURCES CONFIGURE_DEPENDS
 list(FILTER KEL_DOS_CORE_SOURCES EXCLUDE REGEX "/(decode_ahead|decode_extras|header_peek|[a-z0-9_]*_fast|fast_[a-z0-9_]*)\\.cpp$")
 file(GLOB KEL_DOS_HOST_SOURCES CONFIGURE_DEPENDS ${KEL_DOS_DIR}/host_*.cpp)
 set(KEL_DOS_ENGINE_SOURCES ${KEL_DOS_CORE_SOURCES} ${KEL_DOS_HOST_SOURCES}
-  ${KEL_DOS_DIR}/test_hooks.cpp ${KEL_DOS_DIR}/setup_main.cpp)
+  ${KEL_DOS_DIR}/test_hooks.cpp ${CMAKE_SOURCE_DIR}/src/setup.cpp)
 kel_dos_program(dos_engine OUTPUT ${CMAKE_BINARY_DIR}/dos/SETUP.EXE SOURCES ${KEL_DOS_ENGINE_SOURCES})
 # The test build: keys from a file, the screen written to files (tests only).
 kel_dos_program(dos_engine_test OUTPUT ${CMAKE_BINARY_DIR}/dos/SETUPT.EXE SOURCES ${KEL_DOS_ENGINE_SOURCES}

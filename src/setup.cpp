@@ -1,4 +1,4 @@
-// The DOS entry of the installer: SETUP.EXE. DOS hands over the command tail
+// setup: the DOS entry of the installer, SETUP.EXE (the DOS host lies in src/platform/dos/). DOS hands over the command tail
 // and, behind the environment, the program's own path (argument 0).
 #include "platform/dos/dos_services.h"
 #include "platform/dos/program_segment.h"
