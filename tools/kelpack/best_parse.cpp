@@ -16,9 +16,8 @@ constexpr int kTreeDepth = 48;
 // The data is parsed a stretch at a time: the candidates of one stretch are kept
 // in memory; blocks never cross a stretch's end.
 constexpr size_t kStretch = size_t{1} << 18;
-// Parses of each block with the lengths of the one before.
-constexpr int kBlockPasses = 1;
-
+// Parses of each block, each priced by the code lengths of the one before.
+constexpr int kBlockPasses = 2;
 
 // Distances reach no farther than the data is long.
 void fill_distances(Prices& p, const std::array<uint32_t, kPositionSymbols>& slot_price, size_t size) {
@@ -75,13 +74,10 @@ TokenPlan best_huffman_plan(const uint8_t* data, size_t size) {
   for (size_t from = 0; from < size; from += kStretch) {
     size_t to = std::min(size, from + kStretch);
     candidates.collect(tree, from, to);
-    // A quick parse gives the stretch's first statistics, a parse by their prices
-    // the blocks.
+    // A quick parse gives the stretch's first statistics and where its blocks
+    // begin; then each block is parsed by price.
     rough.clear();
     longest_first_parse(data, from, to, candidates, rough);
-    Prices stretch_prices = code_prices(block_code(count(rough.data(), rough.size())), size);
-    rough.clear();
-    parser.parse(data, from, to, candidates, stretch_prices, rough);
     std::vector<size_t> starts = split_blocks(rough, kMaxBlockSymbols);
     starts.push_back(rough.size());
     size_t block_from = from;

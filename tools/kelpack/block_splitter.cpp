@@ -9,7 +9,7 @@ namespace {
 
 // Blocks start only at multiples of this many tokens: a finer choice gains little
 // beside its header.
-constexpr size_t kCell = 1024;
+constexpr size_t kCell = 512;
 // Split points tried in one range, at most.
 constexpr size_t kTries = 15;
 
