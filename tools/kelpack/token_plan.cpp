@@ -39,6 +39,10 @@ void TokenPlan::add_blocks(size_t first, size_t end) {
 size_t write_plan(const TokenPlan& plan, bool method4, uint64_t budget_bits, BitWriter& out) {
   uint64_t used = 0;
   if (method4) {
+    if (budget_bits == UINT64_MAX) {
+      encode_method4(plan.tokens.data(), plan.tokens.size(), out);
+      return bytes_of(plan.tokens.data(), plan.tokens.size());
+    }
     size_t n = 0;
     for (; n < plan.tokens.size(); ++n) {
       uint64_t bits = static_cast<uint64_t>(method4_token_bits(plan.tokens[n]));
