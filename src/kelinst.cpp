@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/drives.h"
+#include "platform/signals.h"
 #include "platform/terminal_console.h"
 #include "platform/video.h"
 #include "shell/startup.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   hint_host_paths(argc, argv);
+  kel::platform::install_signal_handlers();
   kel::platform::drives_configure_from_environment(image);
   auto dos_path = kel::platform::dos_path_for_host_file(image);
   if (!dos_path) {

@@ -1,15 +1,22 @@
 // The installer end to end without a screen: start-up, command line and named installs.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 #include "arj_builder.h"
 #include "installer_support.h"
 #include "resources/shipped_catalog.h"
 #include "test_support.h"
+#include "watchdog.h"
 
 namespace kel {
 namespace {
@@ -83,15 +90,74 @@ TEST_F(InstallerNamedTest, AFullDiskStopsTheInstallAndRemovesTheUnfinishedFile) 
   for (int i = 0; i < 300000; ++i) big.push_back(static_cast<char>('a' + ((seed = seed * 1103515245 + 12345) >> 28)));
   std::string game = program("GAME", "#DIR GAME\n", {{"A.TXT", "first"}, {"B.DAT", big}, {"C.TXT", "last"}});
   ASSERT_EQ(pack_image(dist_ + "/SETUP.EXE", {game}), 0);
-  // Files may not grow past 100 KiB: the write of B.DAT comes up short.
-  int status = -1;
-  std::string out = run_output("cd " + work_ + " && trap '' XFSZ && ulimit -f 200 && env -u COMSPEC KEL_DRIVE_C=" +
-                                   work_ + " " + kKelinst + " " + dist_ + "/SETUP.EXE -F GAME </dev/null 2>&1",
-                               &status);
-  EXPECT_NE(out.find("Write-error, Disk full ?"), std::string::npos) << out;
-  EXPECT_EQ(read_file(work_ + "/KEL/GAME/A.TXT").size(), 5u);
-  EXPECT_FALSE(file_exists(work_ + "/KEL/GAME/B.DAT"));
-  EXPECT_FALSE(file_exists(work_ + "/KEL/GAME/C.TXT"));
+  // Files may not grow past 100 KiB: the write of B.DAT comes up short. The
+  // limit's signal (SIGXFSZ) would end the process where it stands; the
+  // installer ignores it itself, so its default makes no difference.
+  for (const char* signal_setting : {"trap '' XFSZ && ", ""}) {
+    std::filesystem::remove_all(work_ + "/KEL");
+    int status = -1;
+    std::string out = run_output("cd " + work_ + " && " + signal_setting + "ulimit -f 200 && env -u COMSPEC KEL_DRIVE_C=" +
+                                     work_ + " " + kKelinst + " " + dist_ + "/SETUP.EXE -F GAME </dev/null 2>&1",
+                                 &status);
+    EXPECT_NE(out.find("Write-error, Disk full ?"), std::string::npos) << signal_setting << out;
+    EXPECT_EQ(read_file(work_ + "/KEL/GAME/A.TXT").size(), 5u) << signal_setting;
+    EXPECT_FALSE(file_exists(work_ + "/KEL/GAME/B.DAT")) << signal_setting;
+    EXPECT_FALSE(file_exists(work_ + "/KEL/GAME/C.TXT")) << signal_setting;
+  }
+}
+
+// True while the process has the host file open.
+bool holds_open(pid_t pid, const std::string& path) {
+  std::error_code ec;
+  std::string want = std::filesystem::weakly_canonical(path, ec).string();
+  for (auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+    if (std::filesystem::read_symlink(fd.path(), ec).string() == want) return true;
+  return false;
+}
+
+TEST_F(InstallerNamedTest, EndingSignalsRemoveTheUnfinishedFileAndEndTheInstaller) {
+  Watchdog watchdog("installs ended by signals");
+  write_file(dist_ + "/BIG.ARJ",
+             build_arj({stored_member("SMALL.TXT", {'s'}), long_matches_member("BIG.DAT", 8'000'000)}, "#DIR BIG"));
+  write_raw_image(dist_ + "/SETUP.EXE", {{"RESOURCE.ARJ", catalog_archive()}});
+  const std::string big = work_ + "/KEL/BIG/BIG.DAT";
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    std::filesystem::remove_all(work_ + "/KEL");
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      struct rlimit no_core {0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);
+      int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      if (::chdir(work_.c_str()) != 0) ::_exit(126);
+      ::setenv("KEL_DRIVE_C", work_.c_str(), 1);
+      std::string image = dist_ + "/SETUP.EXE";
+      ::execl(kKelinst.c_str(), kKelinst.c_str(), image.c_str(), "-F", "BIG", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Caught while it writes the large file: stopped, signalled, continued.
+    int status = 0;
+    bool ended = false;
+    while (!(file_exists(big) && holds_open(pid, big))) {
+      if (::waitpid(pid, &status, WNOHANG) == pid) {
+        ended = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(ended) << "ended before writing the large file, signal " << sig;
+    ::kill(pid, SIGSTOP);
+    ASSERT_TRUE(holds_open(pid, big)) << "finished the large file before the signal " << sig;
+    ::kill(pid, sig);
+    ::kill(pid, SIGCONT);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig << ", status " << status;
+    EXPECT_TRUE(file_exists(work_ + "/KEL/BIG/SMALL.TXT")) << sig;
+    EXPECT_FALSE(file_exists(big)) << "the unfinished file stays after signal " << sig;
+  }
 }
 
 TEST_F(InstallerNamedTest, NamedArchiveWithoutDirIsNotExpandable) {

@@ -57,6 +57,23 @@ void write_raw_image(const std::string& image, const std::vector<std::pair<std::
   write_file(image, bytes);
 }
 
+ArjMember long_matches_member(const std::string& name, size_t matches) {
+  BitWriter head;
+  for (int i = 0; i < 8; ++i) {
+    head.put(0, 1);
+    head.put(static_cast<uint32_t>('a' + i), 8);
+  }
+  std::vector<uint8_t> packed = head.finish();  // 72 bits: whole bytes
+  packed.reserve(packed.size() + 3 * matches);
+  for (size_t i = 0; i < matches; ++i) packed.insert(packed.end(), {0xFF, 0xFC, 0x00});  // 256 bytes at distance 1
+  ArjMember m;
+  m.name = name;
+  m.method = 4;
+  m.packed = std::move(packed);
+  m.original_size = static_cast<uint32_t>(8 + 256 * matches);
+  return m;
+}
+
 std::string run_kelinst(const std::string& cwd, const std::string& env, const std::string& args, int* status) {
   return run_output("cd " + cwd + " && env -u COMSPEC " + env + " " + kKelinst + " " + args + " </dev/null 2>&1",
                     status);

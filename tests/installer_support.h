@@ -22,6 +22,11 @@ int pack_image(const std::string& image, const std::vector<std::string>& archive
 // An image from raw payload records (name, bytes), in this order.
 void write_raw_image(const std::string& image, const std::vector<std::pair<std::string, std::vector<uint8_t>>>& records,
                      const std::string& code = "ZQ", bool good_signatures = true);
+// A method-4 member of eight letters, then matches of 256 bytes at distance 1:
+// 256 x matches bytes long but only 3 x matches packed, so that writing it
+// takes long enough to be interrupted.
+struct ArjMember;
+ArjMember long_matches_member(const std::string& name, size_t matches);
 // The RESOURCE.ARJ an image carries (the shipped catalog, stored).
 std::vector<uint8_t> catalog_archive();
 

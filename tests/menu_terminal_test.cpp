@@ -1,6 +1,8 @@
 // The installer's menu in a real terminal (tmux at 80x25), end to end.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <filesystem>
 #include <thread>
 
@@ -8,6 +10,7 @@
 #include "installer_support.h"
 #include "terminal_support.h"
 #include "test_support.h"
+#include "watchdog.h"
 
 namespace kel {
 namespace {
@@ -125,6 +128,81 @@ TEST_F(MenuTerminalTest, EscDuringALargeExtractionLeavesNoPartialFile) {
   tmux.send_keys("Escape");
   ASSERT_TRUE(tmux.wait_exit());
   EXPECT_EQ(tmux.exit_status(), 0);
+}
+
+// The installer's process, known by its program and working folder.
+pid_t installer_pid(const std::string& cwd) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::string exe = fs::canonical(kKelinst, ec).string(), dir = fs::canonical(cwd, ec).string();
+  for (auto& p : fs::directory_iterator("/proc", ec)) {
+    std::string name = p.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (fs::read_symlink(p.path() / "exe", ec).string() == exe && fs::read_symlink(p.path() / "cwd", ec).string() == dir)
+      return static_cast<pid_t>(std::stol(name));
+  }
+  return -1;
+}
+
+// The process's state letter (R, S, T, ...).
+char process_state(pid_t pid) {
+  std::string stat = run_output("cat /proc/" + std::to_string(pid) + "/stat 2>/dev/null");
+  auto close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+}
+
+// Whether stty's report shows a terminal that reads lines and echoes.
+bool line_mode(std::string modes) {
+  modes = " " + modes + " ";
+  for (char& c : modes)
+    if (c == '\n' || c == ';') c = ' ';
+  return modes.find(" icanon ") != std::string::npos && modes.find(" echo ") != std::string::npos;
+}
+
+TEST_F(MenuTerminalTest, CtrlZHandsTheTerminalBackAndFgRepaintsTheMenu) {
+  Watchdog watchdog("stop and continue in a terminal");
+  std::string trees = dirs_.make("trees");
+  write_tree(trees + "/one", {{"ONE.EXE", "first"}});
+  write_tree(trees + "/two", {{"TWO.EXE", "second"}});
+  ASSERT_EQ(pack_archive(dirs_.path("ONE.ARJ"), trees + "/one", "#TITLE Program One\n#DIR ONE\n#DESC First description"), 0);
+  ASSERT_EQ(pack_archive(dirs_.path("TWO.ARJ"), trees + "/two", "#TITLE Program Two\n#DIR TWO\n#DESC Second one"), 0);
+  ASSERT_EQ(pack_image(dist_ + "/SETUP.EXE", {dirs_.path("ONE.ARJ"), dirs_.path("TWO.ARJ")}), 0);
+
+  // An interactive shell with job control runs it, as a user would.
+  TmuxSession tmux("bash --norc --noprofile -i");
+  if (!tmux.started()) GTEST_SKIP() << "tmux is not installed";
+  tmux.send_keys("'" + command() + "' Enter");
+  tmux.wait_for("First description");
+  pid_t pid = installer_pid(work_);
+  ASSERT_GT(pid, 0);
+  std::string tty = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/0").string();
+  EXPECT_FALSE(line_mode(run_output("stty -a -F " + tty)));
+  // The shell's own commands see the terminal as the installer handed it over.
+  std::string modes_file = dirs_.path("modes.txt");
+  auto shell_sees_line_mode = [&] {
+    std::filesystem::remove(modes_file);
+    tmux.send_keys("'stty -a > " + modes_file + "; echo typed at the shell' Enter");
+    tmux.wait_for("typed at the shell");
+    return line_mode(run_output("cat " + modes_file));
+  };
+
+  tmux.send_keys("C-z");
+  while (process_state(pid) != 'T') std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(shell_sees_line_mode());  // handed back before stopping
+
+  tmux.send_keys("'fg' Enter");
+  std::string screen = tmux.wait_for("First description");
+  EXPECT_NE(screen.find("Program Two"), std::string::npos) << screen;  // painted anew
+  EXPECT_EQ(screen.find("typed at the shell"), std::string::npos) << screen;
+  EXPECT_FALSE(line_mode(run_output("stty -a -F " + tty)));
+  tmux.send_keys("Down");  // and the keys work again
+  screen = tmux.wait_for("Second one");
+  EXPECT_NE(screen.find("Second one"), std::string::npos) << screen;
+  tmux.send_keys("Escape");
+  while (process_state(pid) != '?') std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(shell_sees_line_mode());
+  tmux.send_keys("'exit' Enter");
+  ASSERT_TRUE(tmux.wait_exit());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "format/dos_name.h"
 #include "format/dos_time.h"
 #include "platform/drives.h"
+#include "platform/signals.h"
 
 namespace kel::platform {
 namespace {
@@ -176,7 +177,9 @@ int dos_create(const char* path) {
     ::close(fd);
     return -1;
   }
-  return new_handle(fd);
+  int handle = new_handle(fd);
+  if (handle >= 0) output_file_opened(handle, r->host.c_str());
+  return handle;
 }
 
 int dos_close(int handle) {
@@ -184,6 +187,7 @@ int dos_close(int handle) {
   if (fd < 0) return -1;
   g_host_fd[handle - kFirstHandle] = -1;
   g_cache[handle - kFirstHandle].reset();
+  output_file_closed(handle);
   return ::close(fd) == 0 ? 0 : -1;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
+#include "platform/signals.h"
 #include "platform/terminfo.h"
 #include "platform/video.h"
 
@@ -28,7 +29,10 @@ constexpr int kMaxColumns = 80;
 
 // State the signal handler needs, kept where an async-signal-safe handler can reach it.
 struct termios g_saved_termios;
+struct termios g_raw_termios;
 volatile sig_atomic_t g_termios_saved = 0;
+volatile sig_atomic_t g_raw_active = 0;     // the terminal is in the installer's mode
+volatile sig_atomic_t g_raw_wanted = 0;     // and is to be put back so after a stop
 volatile sig_atomic_t g_screen_entered = 0;
 
 const char kRestoreSequence[] = "\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
@@ -40,12 +44,15 @@ void restore_terminal_raw() {
     g_screen_entered = 0;
   }
   if (g_termios_saved) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_termios);
+  g_raw_active = 0;
 }
 
-void on_fatal_signal(int sig) {
-  restore_terminal_raw();
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
+// After a stop (Ctrl-Z, then fg): the terminal as the installer had it.
+bool resume_terminal_raw() {
+  if (!g_raw_wanted) return false;
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_raw_termios);
+  g_raw_active = 1;
+  return true;
 }
 
 // PC colour numbers to ANSI colour numbers.
@@ -105,7 +112,7 @@ class TerminalConsole : public ConsoleBackend {
       g_termios_saved = 1;
       enter_raw();
     }
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, on_fatal_signal);
+    set_terminal_hooks({restore_terminal_raw, resume_terminal_raw});
     ::clock_gettime(CLOCK_MONOTONIC, &start_);
   }
 
@@ -128,6 +135,12 @@ class TerminalConsole : public ConsoleBackend {
 
   void present(const ScreenImage& image) override {
     flush_text();
+    if (repaint_requested()) shadow_valid_ = false;
+    if (image.cells != last_cells_.data()) {
+      last_cells_.assign(image.cells, image.cells + 2 * image.columns * image.rows);
+      last_image_ = image;
+      last_image_.cells = last_cells_.data();
+    }
     std::string out;
     bool colour = image.mode != 7;
     if (!g_screen_entered) {
@@ -175,6 +188,7 @@ class TerminalConsole : public ConsoleBackend {
     std::vector<int> keys;
     int timeout = block ? -1 : 0;
     for (;;) {
+      if (repaint_requested()) repaint();
       struct pollfd p{STDIN_FILENO, POLLIN, 0};
       int r = ::poll(&p, 1, timeout);
       if (r < 0) {
@@ -214,6 +228,7 @@ class TerminalConsole : public ConsoleBackend {
 
   void suspend() override {
     flush_text();
+    g_raw_wanted = 0;
     restore_terminal_raw();
   }
 
@@ -229,6 +244,7 @@ class TerminalConsole : public ConsoleBackend {
       pending_ += '\n';
     last_text_byte_ = '\0';
     flush_text();
+    g_raw_wanted = 0;
     restore_terminal_raw();
   }
 
@@ -239,7 +255,16 @@ class TerminalConsole : public ConsoleBackend {
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    g_raw_termios = raw;
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+    g_raw_active = 1;
+    g_raw_wanted = 1;
+  }
+
+  // The whole screen sent anew, as last presented (after the terminal was away).
+  void repaint() {
+    shadow_valid_ = false;
+    if (!last_cells_.empty()) present(last_image_);
   }
 
   void flush_text() {
@@ -256,6 +281,8 @@ class TerminalConsole : public ConsoleBackend {
   bool ended_ = false;
   bool shadow_valid_ = false;
   uint8_t shadow_[2 * kRows * kMaxColumns] = {};
+  std::vector<uint8_t> last_cells_;
+  ScreenImage last_image_{};
   KeyDecoder decoder_;
   struct timespec start_{};
 };
