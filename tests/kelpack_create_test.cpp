@@ -200,6 +200,17 @@ TEST(KelpackCreate, Limits) {
                    &status);
   EXPECT_EQ(status, 1);
   EXPECT_NE(out.find("at most 10 programs"), std::string::npos) << out;
+
+  // A file of 2 GiB (sparse: it takes no room) is refused by name before anything
+  // is read: the format's sizes are signed 32-bit.
+  std::string huge_tree = dirs.make("huge");
+  write_tree(huge_tree, {{"SMALL.TXT", "s"}});
+  write_file(huge_tree + "/HUGE.DAT", "");
+  fs::resize_file(huge_tree + "/HUGE.DAT", std::uintmax_t{1} << 31);
+  out = run_output(kKelpackBinary + " create " + dirs.path("H.ARJ") + " " + huge_tree + " 2>&1", &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(out.find("HUGE.DAT: 2147483648 bytes; an archive takes files below 2 GiB"), std::string::npos) << out;
+  EXPECT_FALSE(file_exists(dirs.path("H.ARJ")));
 }
 
 TEST(KelpackImage, ImagesAreListedTestedAndInstallOnDos) {

@@ -8,6 +8,9 @@
 
 #include "archive_support.h"
 #include "test_support.h"
+#include "watchdog.h"
+
+#include <sys/stat.h>
 
 namespace kel {
 namespace {
@@ -73,6 +76,26 @@ TEST(KelpackInspect, UsageErrorsAndHelp) {
   EXPECT_EQ(run_command(kKelpack + " frobnicate 2>/dev/null"), 2);
   EXPECT_EQ(run_command(kKelpack + " test 2>/dev/null"), 2);
   EXPECT_EQ(run_command(kKelpack + " test /nonexistent/x.arj >/dev/null 2>&1"), 1);
+}
+
+}  // namespace
+}  // namespace kel
+
+namespace kel {
+namespace {
+
+// A pipe named as an archive is refused at once, never waited on.
+TEST(KelpackInspect, APipeIsRefusedNotWaitedOn) {
+  Watchdog watchdog("kelpack on a pipe");
+  TempDirs dirs;
+  std::string pipe = dirs.path("PIPE.ARJ");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string command : {"list " + pipe, "test " + pipe, "test --threads 2 " + pipe,
+                                    "extract " + pipe + " " + dirs.make("out")}) {
+    int status = -1;
+    std::string out = run_output(kKelpack + " " + command + " 2>&1", &status);
+    EXPECT_EQ(status, 1) << command << ": " << out;
+  }
 }
 
 }  // namespace

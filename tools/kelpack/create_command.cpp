@@ -33,6 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t kLargestComment = 2047;
+constexpr off_t kLargestMemberFile = off_t{1} << 31;  // sizes are signed 32-bit
 constexpr size_t kSmallestPart = 16;  // a volume with less room than this ends early
 
 struct InputFile {
@@ -261,6 +262,12 @@ bool collect_inputs(const CreateOptions& o, const std::string& comment, std::vec
     struct stat st;
     if (::stat(s.host.c_str(), &st) != 0) {
       errors.push_back(host_error(s.host, errno));
+      continue;
+    }
+    if (st.st_size >= kLargestMemberFile) {
+      // The archive's sizes are signed 32-bit: the installer could not take it.
+      errors.push_back(s.host + ": " + std::to_string(static_cast<long long>(st.st_size)) +
+                       " bytes; an archive takes files below 2 GiB");
       continue;
     }
     InputFile f;
