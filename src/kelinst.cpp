@@ -10,6 +10,7 @@
 #include "platform/signals.h"
 #include "platform/terminal_console.h"
 #include "platform/video.h"
+#include "shell/program_table.h"
 #include "shell/startup.h"
 
 namespace {
@@ -55,6 +56,30 @@ bool direct_install(int argc, char** argv) {
   return false;
 }
 
+// After a direct install: each named archive, where it went on the host, and
+// which failed, so a script's log says it without reading the messages.
+void summarise_named_archives() {
+  const kel::ShellState& shell = kel::g_shell;
+  int failed = 0;
+  for (int i = 0; i < shell.named_count; ++i) {
+    const kel::ProgramEntry& slot = shell.programs[shell.program_count + i];
+    std::string where;
+    if (slot.dir != nullptr) {
+      std::string dos = std::string(shell.program_directory) + slot.dir;
+      if (auto resolved = kel::platform::resolve_dos_path(dos.c_str())) where = resolved->host;
+    }
+    failed += slot.install_failed ? 1 : 0;
+    std::fprintf(stderr, "kelinst: %s %s%s%s\n", slot.name, slot.install_failed ? "FAILED" : "installed",
+                 where.empty() ? "" : slot.install_failed ? ", meant for " : " into ", where.c_str());
+  }
+  if (shell.named_left_out > 0)
+    std::fprintf(stderr, "kelinst: %d more named archive%s left out (at most %d)\n", shell.named_left_out,
+                 shell.named_left_out == 1 ? "" : "s", kel::kMaxPrograms);
+  if (failed + shell.named_left_out > 0)
+    std::fprintf(stderr, "kelinst: %d of %d named archives not installed completely\n", failed + shell.named_left_out,
+                 shell.named_count + shell.named_left_out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,6 +114,7 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) args.push_back(argv[i]);
   int status = kel::installer_main(static_cast<int>(args.size()), args.data());
   kel::platform::console_shutdown();
+  if (direct) summarise_named_archives();
   int columns = 0, rows = 0;
   if (status != 0 && !direct && kel::platform::terminal_size(columns, rows) &&
       (columns < 80 || rows < 25))

@@ -1,5 +1,6 @@
 // kelinst as scripts call it: help and version, the hint for a host path given
-// as a flag value, and direct-install output that ends with a line feed.
+// as a flag value, and a direct install's output that ends with a line feed and
+// its summary on standard error.
 #include <gtest/gtest.h>
 
 #include "installer_support.h"
@@ -43,6 +44,15 @@ TEST(KelinstCommandLine, HelpVersionAndTheHostPathHint) {
   EXPECT_EQ(status, 0);
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out.back(), '\n') << out;
+
+  // The summary on standard error: where each named archive went, which failed.
+  std::string summary = run_output("KEL_DRIVE_C=" + c + " " + kKelinst + " " + dirs.path("SETUP.EXE") +
+                                       " -FGAME -FNOPE </dev/null 2>&1 >/dev/null",
+                                   &status);
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(summary.find("kelinst: GAME.ARJ installed into " + c + "/KEL/GAME\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("kelinst: NOPE.ARJ FAILED\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("kelinst: 1 of 2 named archives not installed completely"), std::string::npos) << summary;
 }
 
 }  // namespace

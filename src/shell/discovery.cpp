@@ -86,12 +86,16 @@ bool install_named_archives() {
         apply_install_script(slot, g_comment) != 0) {
       show_message(14, {archive});
       complete = false;
+      slot.install_failed = true;
       continue;
     }
     char target[kPathSize];
     format_message(target, sizeof target, "%s%s\\", {g_shell.program_directory, slot.dir});
     clear_kept_messages();
-    if (process_archive(archive, start, target, nullptr) != 0 || kept_message_count() != 0) complete = false;
+    if (process_archive(archive, start, target, nullptr) != 0 || kept_message_count() != 0) {
+      complete = false;
+      slot.install_failed = true;
+    }
   }
   return complete;
 }

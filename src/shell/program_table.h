@@ -21,6 +21,7 @@ struct ProgramEntry {
   const char* desc = nullptr;
   uint32_t archive_offset = 0;
   uint32_t size = 0;
+  bool install_failed = false;  // a named archive (F) that did not install completely
 };
 
 struct ShellState {
