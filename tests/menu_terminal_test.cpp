@@ -93,6 +93,41 @@ TEST_F(MenuTerminalTest, ADamagedArchiveBesideIsPassedOverAndADamagedInstallIsNo
   EXPECT_EQ(tmux.exit_status(), 0);
 }
 
+TEST_F(MenuTerminalTest, AResizeRepaintsTheScreenAndLeavingKeepsItInPlace) {
+  std::string trees = dirs_.make("trees");
+  write_tree(trees + "/one", {{"ONE.EXE", "first program"}});
+  ASSERT_EQ(pack_archive(dirs_.path("ONE.ARJ"), trees + "/one", "#TITLE Program One\n#DIR ONE\n#DESC First"), 0);
+  std::vector<uint8_t> shipped = read_file(std::string(KEL_SOURCE_DIR) + "/src/resources/INST_ENG.RSC");
+  std::string catalog(shipped.begin(), shipped.end());
+  write_file(dirs_.path("CATALOG.RSC"), catalog + "30:\r\nGoodbye page\r\n");
+  ASSERT_EQ(pack_image(dist_ + "/SETUP.EXE", {dirs_.path("ONE.ARJ")}, "--catalog " + dirs_.path("CATALOG.RSC")), 0);
+
+  TmuxSession tmux(command());
+  if (!tmux.started()) GTEST_SKIP() << "tmux is not installed";
+  std::string screen = tmux.wait_for("First");
+  // The picture wiped behind the installer's back: a resize paints all of it
+  // again, without a key.
+  tmux.scribble("\x1b[H\x1b[2J");
+  ASSERT_EQ(tmux.capture().find("First"), std::string::npos);
+  tmux.resize(90, 30);
+  tmux.resize(80, 25);
+  screen = tmux.wait_for("Welcome to KEL's installations", 5);
+  EXPECT_NE(screen.find("First"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Welcome to KEL's installations"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("╚════"), std::string::npos) << screen;
+
+  tmux.send_keys("Escape");
+  tmux.wait_for("Goodbye page");
+  tmux.send_keys("Enter");
+  ASSERT_TRUE(tmux.wait_exit());
+  EXPECT_EQ(tmux.exit_status(), 0);
+  // The closing page's top line was not scrolled away, and the cursor stands at
+  // column 0 of row 23.
+  screen = tmux.capture();
+  EXPECT_EQ(screen.substr(0, screen.find('\n')).rfind("╔", 0), 0u) << screen;
+  EXPECT_EQ(tmux.cursor(), "0,23");
+}
+
 TEST_F(MenuTerminalTest, EscDuringALargeExtractionLeavesNoPartialFile) {
   // A method-4 member of about 800 MB made of long matches: small to store,
   // long enough to decode that Esc arrives in the middle.

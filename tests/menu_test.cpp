@@ -247,6 +247,17 @@ TEST_F(MenuTest, AMemberPathOfSeventyNineCharactersFits) {
   EXPECT_EQ(read_file(c("KEL/A/" + host + "ABC.TXT")).size(), 1u);
 }
 
+TEST_F(MenuTest, EachScreenSetUpChecksTheVideoModeAgain) {
+  add_program("A.ARJ", "#TITLE Alpha\n#DIR A\n#EXEC true", one_file());
+  add_program("B.ARJ", "#TITLE Beta\n#DIR B\n", one_file());
+  console_->mode_after_program = platform::kModeNotText;  // the terminal shrank meanwhile
+  ::setenv("COMSPEC", "/bin/sh", 1);
+  int status = run({13, 13, kHold, 27});
+  ::unsetenv("COMSPEC");
+  EXPECT_EQ(row(0, 17, 2, 49), "Initialisation-error. Use online-mode (-f<name>)!");  // and the key loop
+  EXPECT_EQ(status, 0);
+}
+
 TEST_F(MenuTest, AnIncompleteInstallWaitsForAKeyBeforeItsRunCommand) {
   ArjMember damaged = stored_member("BAD.DAT", {'b'});
   damaged.crc ^= 1;

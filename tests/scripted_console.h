@@ -23,6 +23,8 @@ class ScriptedConsole : public ConsoleBackend {
   uint32_t now = 0;
   uint32_t tick_step = 1;
   uint8_t mode = 3;
+  // The mode from the first hand-back after a program ran (0: unchanged).
+  uint8_t mode_after_program = 0;
   int presents = 0;
   // The screen as last shown, and as shown before each held-back key arrived.
   std::string shown_cells;
@@ -41,6 +43,9 @@ class ScriptedConsole : public ConsoleBackend {
     shown_cursor_shape = image.cursor_shape;
   }
   void pump_keys(bool block) override;
+  void resume() override {
+    if (mode_after_program != 0) mode = mode_after_program;
+  }
   bool input_ended() override { return keys.empty(); }
   uint32_t ticks() override {
     uint32_t t = now;

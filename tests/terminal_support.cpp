@@ -56,6 +56,24 @@ bool TmuxSession::wait_exit(double seconds) {
   return false;
 }
 
+void TmuxSession::resize(int columns, int rows) {
+  run_command("tmux resize-window -t " + name_ + " -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+}
+
+void TmuxSession::scribble(const std::string& bytes) {
+  std::string tty = run_output("tmux display-message -p -t " + name_ + " '#{pane_tty}'");
+  while (!tty.empty() && (tty.back() == '\n' || tty.back() == '\r')) tty.pop_back();
+  std::ofstream(tty) << bytes;
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+}
+
+std::string TmuxSession::cursor() {
+  std::string at = run_output("tmux display-message -p -t " + name_ + " '#{cursor_x},#{cursor_y}'");
+  while (!at.empty() && (at.back() == '\n' || at.back() == '\r')) at.pop_back();
+  return at;
+}
+
 int TmuxSession::exit_status() {
   std::ifstream in(status_file_);
   int status = -1;

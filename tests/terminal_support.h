@@ -16,6 +16,11 @@ class TmuxSession {
   // Waits until the pane shows text (or seconds pass); returns the last capture.
   std::string wait_for(const std::string& text, double seconds = 10);
   bool wait_exit(double seconds = 10);       // true when the program ended
+  void resize(int columns, int rows);        // the window's size (the program gets SIGWINCH)
+  // Writes bytes to the terminal behind the program's back.
+  void scribble(const std::string& bytes);
+  // The terminal's cursor as "column,row" (from 0).
+  std::string cursor();
   int exit_status();
 
  private:

@@ -20,7 +20,8 @@ struct ScreenImage {
 class ConsoleBackend {
  public:
   virtual ~ConsoleBackend() = default;
-  // The video mode the BIOS data area reports at start.
+  // The video mode the BIOS data area reports at start, and again after a
+  // program ran (resume).
   virtual uint8_t initial_video_mode() = 0;
   // Teletype text before the screen is shown: the host's standard output.
   virtual void write_stdout(const char* data, size_t size) = 0;

@@ -34,6 +34,10 @@ volatile sig_atomic_t g_termios_saved = 0;
 volatile sig_atomic_t g_raw_active = 0;     // the terminal is in the installer's mode
 volatile sig_atomic_t g_raw_wanted = 0;     // and is to be put back so after a stop
 volatile sig_atomic_t g_screen_entered = 0;
+// Set when the terminal changed its size: the next showing paints every cell anew.
+volatile sig_atomic_t g_resized = 0;
+
+void on_resize(int) { g_resized = 1; }
 
 const char kRestoreSequence[] = "\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
 
@@ -113,6 +117,13 @@ class TerminalConsole : public ConsoleBackend {
       enter_raw();
     }
     set_terminal_hooks({restore_terminal_raw, resume_terminal_raw});
+    if (stdout_tty_) {
+      // Without SA_RESTART: a wait for a key wakes up and the screen is repainted.
+      struct sigaction sa{};
+      sa.sa_handler = on_resize;
+      sigemptyset(&sa.sa_mask);
+      ::sigaction(SIGWINCH, &sa, nullptr);
+    }
     ::clock_gettime(CLOCK_MONOTONIC, &start_);
   }
 
@@ -143,8 +154,11 @@ class TerminalConsole : public ConsoleBackend {
     }
     std::string out;
     bool colour = image.mode != 7;
-    if (!g_screen_entered) {
+    if (!g_screen_entered || g_resized) {
+      // A resized terminal keeps a part of the old picture, or none: all of it
+      // is painted again.
       g_screen_entered = 1;
+      g_resized = 0;
       out += "\x1b[0m\x1b[H\x1b[2J";
       shadow_valid_ = false;
     }
@@ -175,10 +189,13 @@ class TerminalConsole : public ConsoleBackend {
     if (hidden) {
       out += "\x1b[?25l";
     } else {
-      int r = image.cursor_row < kRows ? image.cursor_row : kRows - 1;
-      int c = image.cursor_column < columns ? image.cursor_column : columns - 1;
-      out += "\x1b[" + std::to_string(r + 1) + ";" + std::to_string(c + 1) + "H\x1b[?25h";
+      out += "\x1b[?25h";
     }
+    // The terminal's cursor always ends on the BIOS cursor, shown or not: that
+    // is where the shell goes on after the program ends.
+    int r = image.cursor_row < kRows ? image.cursor_row : kRows - 1;
+    int c = image.cursor_column < columns ? image.cursor_column : columns - 1;
+    out += "\x1b[" + std::to_string(r + 1) + ";" + std::to_string(c + 1) + "H";
     write_all(STDOUT_FILENO, out);
   }
 
@@ -188,11 +205,11 @@ class TerminalConsole : public ConsoleBackend {
     std::vector<int> keys;
     int timeout = block ? -1 : 0;
     for (;;) {
-      if (repaint_requested()) repaint();
+      if (repaint_requested() || g_resized) repaint();
       struct pollfd p{STDIN_FILENO, POLLIN, 0};
       int r = ::poll(&p, 1, timeout);
       if (r < 0) {
-        if (errno == EINTR) continue;
+        if (errno == EINTR) continue;  // a resize is painted at the loop's top
         ended_ = true;
         break;
       }
@@ -245,6 +262,12 @@ class TerminalConsole : public ConsoleBackend {
     last_text_byte_ = '\0';
     flush_text();
     g_raw_wanted = 0;
+    if (g_screen_entered) {
+      // A normal end leaves the cursor where the program put it (the last
+      // showing placed it) and the screen unscrolled, as the PC leaves them.
+      write_all(STDOUT_FILENO, "\x1b[0m\x1b[?25h");
+      g_screen_entered = 0;
+    }
     restore_terminal_raw();
   }
 

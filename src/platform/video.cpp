@@ -149,6 +149,9 @@ void console_suspend() {
 
 void console_resume() {
   console_backend().resume();
+  // The program that ran may have left the screen in another state (on Linux: the
+  // terminal resized): the next look at the video mode asks again.
+  g_video.mode_read = false;
   console_present();
 }
 
