@@ -90,7 +90,7 @@ TEST(KelpackInspect, APipeIsRefusedNotWaitedOn) {
   TempDirs dirs;
   std::string pipe = dirs.path("PIPE.ARJ");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  for (const std::string command : {"list " + pipe, "test " + pipe, "test --threads 2 " + pipe,
+  for (const std::string& command : {"list " + pipe, "test " + pipe, "test --threads 2 " + pipe,
                                     "extract " + pipe + " " + dirs.make("out")}) {
     int status = -1;
     std::string out = run_output(kKelpack + " " + command + " 2>&1", &status);
