@@ -32,7 +32,9 @@ void spill(const std::string& path, const std::string& text) {
 DosboxResult run_in_dosbox(const DosboxRun& run, const std::string& harness) {
   std::filesystem::create_directories(harness);
   // Batch lines end with CR LF, as DOS expects.
-  std::string batch = "@ECHO OFF\r\n" + run.start_drive + "\r\n" + run.command + " > H:\\OUT.TXT\r\n" +
+  std::string batch = "@ECHO OFF\r\n";
+  for (const std::string& setting : run.environment) batch += "SET " + setting + "\r\n";
+  batch += run.start_drive + "\r\n" + run.command + " > H:\\OUT.TXT\r\n" +
                       "SET KELST=0\r\n";
   // A redirection on an IF line would take effect whatever the condition, so
   // the levels set a variable, written once at the end.

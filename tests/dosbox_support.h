@@ -16,6 +16,8 @@ struct DosboxRun {
   // files lie on a drive of their own (H:).
   std::vector<std::pair<char, std::string>> drives;
   std::string start_drive = "C:";
+  // NAME=VALUE settings of the DOS environment for the command.
+  std::vector<std::string> environment;
   // The DOS command line to run; its standard output goes to a file.
   std::string command;
   int watchdog_seconds = 120;

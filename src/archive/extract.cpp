@@ -115,6 +115,7 @@ void copy_stored() {
     return;
   }
   static uint8_t transfer[platform::kTransferBufferBytes];
+  static_assert(sizeof transfer >= kInputBufferSize, "the copy starts with what the input buffer holds");
   uint32_t remaining = size;
   uint32_t held = 0;
   if (g_input.buffered_count > 0) {

@@ -18,7 +18,7 @@ void write_or_fail(const uint8_t* data, unsigned long n) {
 
 // Text members: each LF goes out as CR LF.
 void write_text_mode(const uint8_t* data, uint16_t n) {
-  static uint8_t translated[platform::kTransferBufferBytes / 2 + 1];
+  static uint8_t translated[platform::kTextBufferBytes];
   size_t used = 0;
   for (uint16_t i = 0; i < n; ++i) {
     if (used + 2 > sizeof translated) {

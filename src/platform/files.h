@@ -11,12 +11,16 @@
 
 namespace kel::platform {
 
-// A buffer worth one host call when files are copied: 64 KiB on Linux; the DOS
-// engine's one data segment affords a few KB.
+// Buffers worth one host call when files are copied, and when text members are
+// written with CR LF line ends: 64 and 32 KiB on Linux; the DOS engine's one
+// data segment affords a few KB (a copy buffer holds at least an archive input
+// buffer's 7168 bytes, which a copy starts with).
 #if KEL_HOST_DOS
-constexpr unsigned kTransferBufferBytes = 4096;
+constexpr unsigned kTransferBufferBytes = 7168;
+constexpr unsigned kTextBufferBytes = 1024;
 #else
 constexpr unsigned kTransferBufferBytes = 65535;
+constexpr unsigned kTextBufferBytes = 32768;
 #endif
 
 enum class OpenAccess { read, write, read_write };

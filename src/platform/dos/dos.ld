@@ -5,7 +5,7 @@
 OUTPUT_FORMAT("elf32-i386")
 ENTRY(_start)
 
-STACK_BYTES = 6144;
+STACK_BYTES = 10240;  /* message boxes lay out their text in a few KB of locals */
 
 /* The segments overlap in addresses (each starts at 0), so each section names
  * its own program header. */

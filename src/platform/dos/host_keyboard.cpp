@@ -21,13 +21,14 @@ uint8_t dos_read_char() {
 
 void keyboard_wait() {
   console_present();
+  if (dos::test_hooks_active()) dos::test_wait_for_key();
   while (!bios_key_waiting() && !keyboard_exhausted()) {
   }
 }
 
 bool keyboard_exhausted() {
   // A keyboard can always deliver another key; a key file cannot once read.
-  return dos::test_hooks_active() && !dos::test_key_waiting();
+  return dos::test_hooks_active() && !dos::test_keys_left();
 }
 
 void keyboard_push(int) {}

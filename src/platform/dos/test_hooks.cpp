@@ -33,11 +33,14 @@ void dump_screen() {
   name[n + 5] = static_cast<char>('0' + g_dumps / 10 % 10);
   name[n + 6] = static_cast<char>('0' + g_dumps % 10);
   ++g_dumps;
-  uint8_t cells[kScreenBytes];
-  far_copy_in(cells, bios_video_mode() == 7 ? 0xB000 : 0xB800, 0, kScreenBytes);
   int handle = create_file(name, 0);
   if (handle < 0) return;
-  write_file(handle, cells, kScreenBytes);
+  uint16_t segment = bios_video_mode() == 7 ? 0xB000 : 0xB800;
+  uint8_t row[kScreenBytes / 25];
+  for (uint16_t at = 0; at < kScreenBytes; at = static_cast<uint16_t>(at + sizeof row)) {
+    far_copy_in(row, segment, at, sizeof row);
+    write_file(handle, row, sizeof row);
+  }
   close_file(handle);
 }
 
@@ -60,18 +63,29 @@ void test_hooks_start() {
 
 bool test_hooks_active() { return g_keys_given; }
 
-bool test_key_waiting() { return g_key_next < g_key_count; }
+// A key is typed only while the installer waits for one, as a person types
+// after looking at the screen; a look for Esc during work finds none.
+namespace {
+bool g_waiting = false;
+}
+
+bool test_keys_left() { return g_key_next < g_key_count; }
+
+bool test_key_waiting() { return g_waiting && test_keys_left(); }
+
+void test_wait_for_key() {
+  if (g_waiting || !test_keys_left()) return;
+  dump_screen();
+  g_waiting = true;
+}
 
 uint8_t test_read_char() {
-  if (g_key_next >= g_key_count) return 0;
+  if (!test_key_waiting()) return 0;
   // The scan code behind a 0 belongs to the same key press.
   static bool after_zero = false;
-  if (!after_zero) {
-    platform::console_present();
-    dump_screen();
-  }
   uint8_t c = g_keys[g_key_next++];
   after_zero = c == 0 && !after_zero;
+  if (!after_zero) g_waiting = false;
   return c;
 }
 

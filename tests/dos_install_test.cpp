@@ -1,0 +1,277 @@
+// SETUP.EXE on DOS (DOSBox) against the same image run by the Linux host: the
+// files installed, the exit status, the teletype text and the menu's screens
+// must be the same. The DOS side is the engine's test build (keys from a file,
+// screens written to files); the archives are made by Debian's arj from the
+// reference tree, as tests/data/make-archives.sh makes them, with an install
+// script as their comment.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "archive/extract.h"
+#include "console_support.h"
+#include "dosbox_support.h"
+#include "installer_support.h"
+#include "platform/files.h"
+#include "shell/startup.h"
+#include "test_support.h"
+
+namespace kel {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kTree = KEL_SOURCE_DIR "/tests/data/archives/tree";
+const std::string kTestEngine = KEL_BINARY_DIR "/dos/SETUPT.EXE";
+
+constexpr int kScreenBytes = 4000;
+using Screen = std::string;  // 80 x 25 cells of (character, attribute)
+
+// Makes NAME.ARJ (and its volumes) in folder from the reference tree.
+void make_archive(const std::string& folder, const std::string& name, const std::string& options,
+                  const std::string& script, const std::string& members = "'*'") {
+  write_file(folder + "/" + name + ".scr", script);
+  ASSERT_EQ(run_command("cd " + kTree + " && arj a " + options + " -y -z" + folder + "/" + name + ".scr " + folder +
+                        "/" + name + ".ARJ " + members + " >/dev/null"),
+            0);
+  fs::remove(folder + "/" + name + ".scr");
+}
+
+void make_image(const std::string& image, const std::vector<std::string>& archives) {
+  std::string cmd = kKelpackBinary + " image --engine " + kTestEngine + " --output " + image;
+  for (const auto& a : archives) cmd += " " + a;
+  ASSERT_EQ(run_command(cmd + " >/dev/null"), 0);
+}
+
+// The screen as the BIOS teletype leaves it after the Linux host's standard
+// output on a cleared 80 x 25 screen, row by row: characters only (the
+// teletype keeps the attributes).
+std::vector<std::string> teletype_rows(const std::string& text) {
+  std::vector<std::string> rows(25, std::string(80, ' '));
+  int row = 0, column = 0;
+  auto line_feed = [&] {
+    if (++row == 25) {
+      rows.erase(rows.begin());
+      rows.push_back(std::string(80, ' '));
+      row = 24;
+    }
+  };
+  for (unsigned char c : text) {
+    if (c == '\r') {
+      column = 0;
+    } else if (c == '\n') {
+      column = 0;  // the Linux host writes the core's CR LF as a line end
+      line_feed();
+    } else if (c == 8) {
+      if (column > 0) --column;
+    } else if (c != 7) {
+      rows[static_cast<size_t>(row)][static_cast<size_t>(column)] = static_cast<char>(c);
+      if (++column == 80) {
+        column = 0;
+        line_feed();
+      }
+    }
+  }
+  return rows;
+}
+
+std::vector<std::string> screen_rows(const Screen& screen) {
+  std::vector<std::string> rows;
+  for (int r = 0; r < 25; ++r) {
+    std::string s;
+    for (int c = 0; c < 80; ++c) s.push_back(screen.at(static_cast<size_t>(2 * (r * 80 + c))));
+    rows.push_back(s);
+  }
+  return rows;
+}
+
+std::string show(const std::vector<std::string>& rows) {
+  std::string s;
+  for (const auto& r : rows) s += "|" + r + "|\n";
+  return s;
+}
+
+struct DosRun {
+  DosboxResult result;
+  std::vector<Screen> screens;  // at each wait for a key, then at the end
+};
+
+// Runs A:\SETUP.EXE with the flags in DOSBox; keys as DOS character input
+// gives them (0 and the scan code for an extended key).
+DosRun run_on_dos(TempDirs& dirs, const std::string& a, const std::string& c, const std::string& flags,
+                  const std::string& keys = "") {
+  std::string harness = dirs.make("harness");
+  for (const auto& entry : fs::directory_iterator(harness)) fs::remove(entry.path());
+  write_file(harness + "/KEYS.BIN", keys);
+  DosboxRun run;
+  run.drives = {{'A', a}, {'C', c}};
+  run.environment = {"KELKEYS=H:\\KEYS.BIN", "KELDUMP=H:"};
+  run.command = "A:\\SETUP.EXE" + flags;
+  DosRun r;
+  r.result = run_in_dosbox(run, harness);
+  for (int i = 0;; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/SCR%03d.BIN", i);
+    if (!file_exists(harness + name)) break;
+    std::vector<uint8_t> bytes = read_file(harness + name);
+    r.screens.emplace_back(bytes.begin(), bytes.end());
+  }
+  return r;
+}
+
+std::string run_on_linux(const std::string& a, const std::string& c, const std::string& flags, int* status) {
+  return run_output("cd " + c + " && env -u COMSPEC TZ=UTC KEL_DRIVE_A=" + a + " KEL_DRIVE_C=" + c + " " +
+                        kKelinst + " " + a + "/SETUP.EXE" + flags + " </dev/null 2>&1",
+                    status);
+}
+
+struct DirectCase {
+  const char* name;
+  const char* arj_options;  // as tests/data/make-archives.sh makes the reference archive
+  bool beside_image;        // volumes lie beside the image on A:, not in it
+  bool damaged;             // one byte of the first member's packed data is flipped
+};
+
+class DosInstallTest : public ::testing::TestWithParam<DirectCase> {};
+
+TEST_P(DosInstallTest, DirectInstallIsTheLinuxHostsInstall) {
+  const DirectCase& k = GetParam();
+  TempDirs dirs;
+  std::string work = dirs.make("work"), a = dirs.make("a");
+  make_archive(work, k.name, k.arj_options, std::string("#DIR ") + k.name + "\n#TITLE The " + k.name + " test");
+  std::vector<std::string> in_image;
+  if (k.beside_image) {
+    for (const auto& entry : fs::directory_iterator(work)) fs::copy_file(entry.path(), a + "/" + entry.path().filename().string());
+    make_archive(work, "HOST", "-m1", "#DIR HOST", "sub/deep/x.txt");
+    in_image.push_back(work + "/HOST.ARJ");
+  } else {
+    in_image.push_back(work + "/" + k.name + ".ARJ");
+  }
+  if (k.damaged) {
+    std::vector<uint8_t> bytes = read_file(in_image[0]);
+    // Behind the main header and the first member's header (x.txt, 3 bytes).
+    size_t at = bytes.size() - 200;
+    bytes[at] ^= 0x55;
+    write_file(in_image[0], bytes);
+  }
+  make_image(a + "/SETUP.EXE", in_image);
+
+  std::string dos_c = dirs.make("dos_c"), linux_c = dirs.make("linux_c");
+  DosRun dos = run_on_dos(dirs, a, dos_c, std::string(" -F ") + k.name);
+  int linux_status = -1;
+  std::string said = run_on_linux(a, linux_c, std::string(" -F ") + k.name, &linux_status);
+
+  ASSERT_TRUE(dos.result.ended) << "DOSBox did not end within its limit";
+  EXPECT_EQ(dos.result.status, linux_status);
+  EXPECT_EQ(linux_status, k.damaged ? 2 : 0) << said;
+  auto installed = tree_of(dos_c);
+  EXPECT_EQ(installed, tree_of(linux_c));
+  EXPECT_FALSE(installed.empty());
+  ASSERT_EQ(dos.screens.size(), 1u);
+  EXPECT_EQ(show(screen_rows(dos.screens[0])), show(teletype_rows(said)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, DosInstallTest,
+    ::testing::Values(DirectCase{"M0", "-m0 -r", false, false}, DirectCase{"M1", "-m1 -r", false, false},
+                      DirectCase{"M2", "-m2 -r", false, false}, DirectCase{"M3", "-m3 -r", false, false},
+                      DirectCase{"M4", "-m4 -r", false, false}, DirectCase{"DOS", "-m1 -r -2d", false, false},
+                      DirectCase{"TEXT", "-m1 -t1 -2d", false, false},
+                      DirectCase{"VOL", "-m1 -v10000 -r -2d", true, false},
+                      DirectCase{"STORED", "-m0 -v40000 -r -2d", true, false},
+                      DirectCase{"BROKEN", "-m1 -r -2d", false, true}),
+    [](const ::testing::TestParamInfo<DirectCase>& info) { return std::string(info.param.name); });
+
+// A volume that is not there: the installer asks for its disk, and with no
+// key to come the wait ends as Esc; DOSBox ends, and both hosts agree.
+TEST(DosInstall, MissingVolumePromptsAndEnds) {
+  TempDirs dirs;
+  std::string work = dirs.make("work"), a = dirs.make("a");
+  make_archive(work, "VOL", "-m1 -v10000 -r -2d", "#DIR VOL");
+  fs::copy_file(work + "/VOL.ARJ", a + "/VOL.ARJ");  // VOL.A01 is missing
+  make_archive(work, "HOST", "-m1", "#DIR HOST", "sub/deep/x.txt");
+  make_image(a + "/SETUP.EXE", {work + "/HOST.ARJ"});
+  std::string dos_c = dirs.make("dos_c"), linux_c = dirs.make("linux_c");
+  DosRun dos = run_on_dos(dirs, a, dos_c, " -F VOL");
+  int linux_status = -1;
+  std::string said = run_on_linux(a, linux_c, " -F VOL", &linux_status);
+  ASSERT_TRUE(dos.result.ended);
+  EXPECT_EQ(dos.result.status, linux_status);
+  ASSERT_FALSE(dos.screens.empty());
+  std::string text = show(screen_rows(dos.screens.back()));
+  EXPECT_EQ(text, show(teletype_rows(said)));
+  EXPECT_NE(text.find("insert Disk 02"), std::string::npos) << text;
+  EXPECT_EQ(tree_of(dos_c), tree_of(linux_c));
+}
+
+// The Linux host's screens for the same image and keys: the installer run
+// in-process over the virtual DOS machine with a scripted keyboard that types
+// each key only when the installer waits, keeping the screen of that moment.
+std::vector<Screen> linux_screens(const std::string& a, const std::string& c, const std::vector<int>& keys) {
+  platform::ScriptedConsole& console = use_scripted_console();
+  uint32_t tick = 1u << 20;
+  for (int k : keys) {
+    console.keys.push_back({k, tick});
+    tick += 1u << 20;
+  }
+  shell_reset();
+  reset_archive_machine(a, c);
+  const char* argv[] = {"A:\\SETUP.EXE", nullptr};
+  installer_main(1, argv);
+  close_output();
+  platform::dos_close_all();
+  std::vector<Screen> screens = console.held_screens;
+  screens.push_back(console.shown_cells);
+  return screens;
+}
+
+void expect_same_screens(const std::vector<Screen>& dos, const std::vector<Screen>& linux) {
+  ASSERT_EQ(dos.size(), linux.size());
+  for (size_t i = 0; i < dos.size(); ++i) {
+    ASSERT_EQ(dos[i].size(), static_cast<size_t>(kScreenBytes));
+    EXPECT_EQ(show(screen_rows(dos[i])), show(screen_rows(linux[i]))) << "screen " << i;
+    EXPECT_TRUE(dos[i] == linux[i]) << "screen " << i << ": the attributes differ";
+  }
+}
+
+constexpr char kDown[] = {0, 0x50};
+
+// The menu cell for cell: the first screen, a moved selection, the target
+// editor, a finished install, and the closing page at Esc.
+TEST(DosMenu, ScreensAreTheLinuxHostsScreens) {
+  TempDirs dirs;
+  std::string work = dirs.make("work"), a = dirs.make("a");
+  make_archive(work, "GAME", "-m1 -r -2d", "#DIR GAME\n#TITLE Game\n#DESC A game to play.\\\nIt spins.");
+  make_archive(work, "TOOLS", "-m4 -2d", "#DIR TOOLS\n#TITLE Tools\n#DESC Tools to use.", "text.txt");
+  make_image(a + "/SETUP.EXE", {work + "/GAME.ARJ", work + "/TOOLS.ARJ"});
+  std::string dos_c = dirs.make("dos_c"), linux_c = dirs.make("linux_c");
+  std::string keys = std::string(kDown, 2) + "\r\r\r\x1b";
+  DosRun dos = run_on_dos(dirs, a, dos_c, "", keys);
+  ASSERT_TRUE(dos.result.ended);
+  EXPECT_EQ(dos.result.status, 0);
+  std::vector<Screen> linux = linux_screens(a, linux_c, {336, 13, 13, 13, 27});
+  expect_same_screens(dos.screens, linux);
+  EXPECT_EQ(tree_of(dos_c), tree_of(linux_c));
+  EXPECT_TRUE(file_exists(dos_c + "/KEL/TOOLS/TEXT.TXT"));
+}
+
+// A run command goes through COMMAND.COM in the target directory, and the
+// menu screen comes back afterwards, as on the Linux host.
+TEST(DosMenu, RunCommandRunsInTheTargetAndTheScreenComesBack) {
+  TempDirs dirs;
+  std::string work = dirs.make("work"), a = dirs.make("a");
+  make_archive(work, "GAME", "-m1 -2d", "#DIR GAME\n#TITLE Game\n#EXEC echo ran> RAN.TXT", "sub/deep/x.txt");
+  make_image(a + "/SETUP.EXE", {work + "/GAME.ARJ"});
+  std::string dos_c = dirs.make("dos_c"), linux_c = dirs.make("linux_c");
+  DosRun dos = run_on_dos(dirs, a, dos_c, "", "\r\r\r\x1b");
+  ASSERT_TRUE(dos.result.ended);
+  EXPECT_EQ(dos.result.status, 0);
+  EXPECT_TRUE(file_exists(dos_c + "/KEL/GAME/RAN.TXT"));
+  std::vector<Screen> linux = linux_screens(a, linux_c, {13, 13, 13, 27});
+  EXPECT_TRUE(file_exists(linux_c + "/KEL/GAME/RAN.TXT"));
+  expect_same_screens(dos.screens, linux);
+}
+
+}  // namespace
+}  // namespace kel
