@@ -122,7 +122,7 @@ DosRun run_on_dos(TempDirs& dirs, const std::string& a, const std::string& c, co
 
 std::string run_on_linux(const std::string& a, const std::string& c, const std::string& flags, int* status) {
   return run_output("cd " + c + " && env -u COMSPEC TZ=UTC KEL_DRIVE_A=" + a + " KEL_DRIVE_C=" + c + " " +
-                        kKelinst + " " + a + "/SETUP.EXE" + flags + " </dev/null 2>&1",
+                        kKelinst + " " + a + "/SETUP.EXE" + flags + " </dev/null 2>/dev/null",
                     status);
 }
 
