@@ -6,6 +6,8 @@
 #include "platform/video.h"
 #include "shell/startup.h"
 
+extern "C" char __ring_paragraphs[];  // from the linker script
+
 namespace {
 
 constexpr int kMostArguments = 64;
@@ -13,10 +15,11 @@ char g_program_path[128];
 char g_tail[128];
 const char* g_arguments[kMostArguments + 1];
 
-// Gives the memory DOS allotted beyond the data segment's 64 KB back, so that
-// a run command finds room.
+// Gives back any memory DOS allotted beyond the data segment's 64 KB and the
+// ring segment behind it, so that a run command finds room.
 void shrink_memory() {
-  uint16_t end = static_cast<uint16_t>(kel::dos::data_segment() + 0x1000);
+  auto ring_paragraphs = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(__ring_paragraphs));
+  auto end = static_cast<uint16_t>(kel::dos::data_segment() + 0x1000 + ring_paragraphs);
   kel::dos::resize_memory(dos_psp_segment, static_cast<uint16_t>(end - dos_psp_segment));
 }
 
