@@ -58,9 +58,15 @@ class Splitter {
         }
       }
     }
+    // A range past the block size limit is split even at a loss: in its middle,
+    // unless some split gains.
     bool too_big = (b - a) > max_cells_;
     if (best_at != 0 && (best < whole || too_big)) {
-      if (too_big && best >= whole) best_at = a + (b - a) / 2, best_left = bits(a, best_at), best_right = bits(best_at, b);
+      if (best >= whole) {
+        best_at = a + (b - a) / 2;
+        best_left = bits(a, best_at);
+        best_right = bits(best_at, b);
+      }
       split(a, best_at, best_left, starts);
       split(best_at, b, best_right, starts);
       return;

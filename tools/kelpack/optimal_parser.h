@@ -26,7 +26,8 @@ struct Candidates {
   std::vector<uint32_t> first;  // per position, where its matches start; one more at the end
   std::vector<Match> matches;
 
-  // Finds and keeps the matches of [begin, end): the tree must stand at begin.
+  // Finds and keeps the matches of [from, to): the tree must have been given
+  // every position before from.
   void collect(MatchTree& tree, size_t from, size_t to);
 };
 
