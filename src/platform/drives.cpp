@@ -77,7 +77,13 @@ struct Listing {
   struct timespec ctime {};
   off_t size = 0;
   ino_t inode = 0;
-  std::unordered_map<std::string, std::pair<std::string, bool>> entries;  // upper -> (host name, is folder)
+  struct Entry {
+    std::string name;  // as the host has it
+    bool folder = false;
+    bool link = false;
+    bool operator==(const Entry&) const = default;
+  };
+  std::unordered_map<std::string, Entry> entries;  // by upper-cased name
 };
 
 std::string upper_of(const std::string& name) {
@@ -131,14 +137,14 @@ class FolderCache {
       // one wins, else the first listed (find-first reports the same one).
       std::string u = upper_of(name);
       auto found = fresh.entries.find(u);
-      if (found == fresh.entries.end() || name == u) fresh.entries[u] = {name, folder};
+      if (found == fresh.entries.end() || name == u) fresh.entries[u] = {name, folder, e->d_type == DT_LNK};
     }
     ::closedir(d);
     if (it != listings_.end()) {
       // Changed behind the layer's back: the dates of folders in it are read afresh.
       for (const auto& [u, entry] : it->second.entries) {
         auto now = fresh.entries.find(u);
-        if (now == fresh.entries.end() || now->second != entry) folder_times_.erase(join_host(dir, entry.first));
+        if (now == fresh.entries.end() || !(now->second == entry)) folder_times_.erase(join_host(dir, entry.name));
       }
     }
     return &(listings_[dir] = std::move(fresh));
@@ -153,7 +159,7 @@ class FolderCache {
       listings_.erase(it);
       return;
     }
-    if (added) it->second.entries[upper_of(name)] = {name, folder};
+    if (added) it->second.entries[upper_of(name)] = {name, folder, false};
     else it->second.entries.erase(upper_of(name));
     take_times(st, it->second);
     if (!added) folder_times_.erase(join_host(dir, name));
@@ -174,6 +180,11 @@ class FolderCache {
   // DOS keeps a folder's date from its making, whatever is added to it later: the
   // date a folder was first seen with stays its date while it is there.
   time_t folder_time(const std::string& host, time_t now) { return folder_times_.emplace(host, now).first->second; }
+  std::optional<time_t> known_folder_time(const std::string& host) const {
+    auto it = folder_times_.find(host);
+    if (it == folder_times_.end()) return std::nullopt;
+    return it->second;
+  }
 
   void clear() {
     listings_.clear();
@@ -318,7 +329,7 @@ std::optional<ResolvedPath> resolve_dos_path(const char* dos_path) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     out.dos = std::string(1, static_cast<char>('A' + drive)) + ":";
     std::string host = d.host_root;
-    bool exists = true, remembered = false, stale = false;
+    bool exists = true, remembered = false, stale = false, folder = parts.empty();
     for (size_t i = 0; i < parts.size(); ++i) {
       std::string upper = upper_of(parts[i]);
       out.dos += "\\" + upper;
@@ -338,8 +349,9 @@ std::optional<ResolvedPath> resolve_dos_path(const char* dos_path) {
         if (l != nullptr) {
           auto it = l->entries.find(upper);
           if (it != l->entries.end()) {
-            host = join_host(host, it->second.first);
-            if (it->second.second) g_cache.found_folder(out.dos, host);
+            host = join_host(host, it->second.name);
+            if (it->second.folder) g_cache.found_folder(out.dos, host);
+            folder = it->second.folder && !it->second.link;
             continue;
           }
         }
@@ -355,6 +367,7 @@ std::optional<ResolvedPath> resolve_dos_path(const char* dos_path) {
     if (parts.empty()) out.dos += "\\";
     out.host = host;
     out.exists = exists;
+    out.plain_folder = exists && folder && !parts.empty();
     break;
   }
   return out;
@@ -446,6 +459,16 @@ int host_remove_file(const ResolvedPath& r) {
 }
 
 int host_stat(const ResolvedPath& r, struct stat& st) {
+  if (r.plain_folder) {
+    // A folder that was just found in its parent's listing, not through a link:
+    // its date was taken when it was first seen.
+    if (auto t = g_cache.known_folder_time(r.host)) {
+      st = {};
+      st.st_mode = S_IFDIR | 0755;
+      st.st_mtime = *t;
+      return 0;
+    }
+  }
   const std::string& root = g_drives[r.drive].host_root;
   if (r.host == root) {
     if (::stat(root.c_str(), &st) != 0) return -1;

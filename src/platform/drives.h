@@ -46,6 +46,7 @@ struct ResolvedPath {
   std::string dos;        // canonical DOS form, "C:\DIR\FILE"
   std::string host;       // host path, found case-insensitively where it exists
   bool exists = false;    // the host path names an existing file or folder
+  bool plain_folder = false;  // a folder below the root, found as such (no link) just now
 };
 std::optional<ResolvedPath> resolve_dos_path(const char* dos_path);
 
