@@ -103,8 +103,9 @@ int check_member(const char* name) {
 }
 
 // A stored member is copied through a larger buffer than the input layer's, so that
-// a file takes one write per transfer buffer (64 KiB on Linux); the input layer ends as the described copy
-// leaves it (empty, at the file position behind the member).
+// a file takes one write per transfer buffer (64 KiB on Linux); the input layer
+// ends as a copy through its own buffer would leave it (empty, at the file
+// position behind the member).
 void copy_stored() {
   uint32_t size = g_member.compressed_size;
   if (g_input.buffered_count >= 0 && static_cast<uint32_t>(g_input.buffered_count) >= size) {

@@ -19,7 +19,7 @@ struct MemberHeader {
   uint8_t flags = 0;
   uint16_t method = 0;
   uint16_t file_type = 0;
-  uint32_t compressed_left = 0;  // counted down by the bit reader
+  uint32_t compressed_left = 0;  // packed bytes not yet taken by the decoder
   uint32_t compressed_size = 0;
   uint32_t original_size = 0;
   uint32_t file_crc = 0;
