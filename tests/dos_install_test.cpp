@@ -100,7 +100,7 @@ struct DosRun {
 // Runs A:\SETUP.EXE with the flags in DOSBox; keys as DOS character input
 // gives them (0 and the scan code for an extended key).
 DosRun run_on_dos(TempDirs& dirs, const std::string& a, const std::string& c, const std::string& flags,
-                  const std::string& keys = "") {
+                  const std::string& keys = "", const std::string& machine = "svga_s3") {
   std::string harness = dirs.make("harness");
   for (const auto& entry : fs::directory_iterator(harness)) fs::remove(entry.path());
   write_file(harness + "/KEYS.BIN", keys);
@@ -108,6 +108,7 @@ DosRun run_on_dos(TempDirs& dirs, const std::string& a, const std::string& c, co
   run.drives = {{'A', a}, {'C', c}};
   run.environment = {"KELKEYS=H:\\KEYS.BIN", "KELDUMP=H:"};
   run.command = "A:\\SETUP.EXE" + flags;
+  run.machine = machine;
   DosRun r;
   r.result = run_in_dosbox(run, harness);
   for (int i = 0;; ++i) {
@@ -205,11 +206,42 @@ TEST(DosInstall, MissingVolumePromptsAndEnds) {
   EXPECT_EQ(tree_of(dos_c), tree_of(linux_c));
 }
 
+// Start-up and command-line failures end as on the Linux host: the same text
+// and exit status (255 without a payload, 1 after a usage error).
+TEST(DosInstall, StartUpFailuresEndAsOnLinux) {
+  struct Case {
+    const char* flags;
+    bool payload;
+    int status;
+  };
+  for (const Case& k : {Case{"", false, 255}, Case{" -Q", true, 1}, Case{" -W", true, 1}}) {
+    SCOPED_TRACE(std::string("flags '") + k.flags + "'");
+    TempDirs dirs;
+    std::string work = dirs.make("work"), a = dirs.make("a");
+    if (k.payload) {
+      make_archive(work, "HOST", "-m1", "#DIR HOST", "sub/deep/x.txt");
+      make_image(a + "/SETUP.EXE", {work + "/HOST.ARJ"});
+    } else {
+      fs::copy_file(kTestEngine, a + "/SETUP.EXE");
+    }
+    std::string dos_c = dirs.make("dos_c"), linux_c = dirs.make("linux_c");
+    DosRun dos = run_on_dos(dirs, a, dos_c, k.flags);
+    int linux_status = -1;
+    std::string said = run_on_linux(a, linux_c, k.flags, &linux_status);
+    ASSERT_TRUE(dos.result.ended);
+    EXPECT_EQ(linux_status, k.status);
+    EXPECT_EQ(dos.result.status, k.status);
+    ASSERT_EQ(dos.screens.size(), 1u);
+    EXPECT_EQ(show(screen_rows(dos.screens[0])), show(teletype_rows(said)));
+  }
+}
+
 // The Linux host's screens for the same image and keys: the installer run
 // in-process over the virtual DOS machine with a scripted keyboard that types
 // each key only when the installer waits, keeping the screen of that moment.
-std::vector<Screen> linux_screens(const std::string& a, const std::string& c, const std::vector<int>& keys) {
-  platform::ScriptedConsole& console = use_scripted_console();
+std::vector<Screen> linux_screens(const std::string& a, const std::string& c, const std::vector<int>& keys,
+                                  uint8_t mode = 3) {
+  platform::ScriptedConsole& console = use_scripted_console({}, mode);
   uint32_t tick = 1u << 20;
   for (int k : keys) {
     console.keys.push_back({k, tick});
@@ -254,6 +286,21 @@ TEST(DosMenu, ScreensAreTheLinuxHostsScreens) {
   expect_same_screens(dos.screens, linux);
   EXPECT_EQ(tree_of(dos_c), tree_of(linux_c));
   EXPECT_TRUE(file_exists(dos_c + "/KEL/TOOLS/TEXT.TXT"));
+}
+
+// On a monochrome card (mode 7) the screen lies at B000h and takes the
+// monochrome colours, as on the Linux host without colours.
+TEST(DosMenu, MonochromeScreensAreTheLinuxHostsScreens) {
+  TempDirs dirs;
+  std::string work = dirs.make("work"), a = dirs.make("a");
+  make_archive(work, "GAME", "-m1 -2d", "#DIR GAME\n#TITLE Game\n#DESC A game to play.", "sub/deep/x.txt");
+  make_archive(work, "TOOLS", "-m1 -2d", "#DIR TOOLS\n#TITLE Tools", "text.txt");
+  make_image(a + "/SETUP.EXE", {work + "/GAME.ARJ", work + "/TOOLS.ARJ"});
+  std::string dos_c = dirs.make("dos_c"), linux_c = dirs.make("linux_c");
+  DosRun dos = run_on_dos(dirs, a, dos_c, "", std::string(kDown, 2) + "\x1b", "hercules");
+  ASSERT_TRUE(dos.result.ended);
+  EXPECT_EQ(dos.result.status, 0);
+  expect_same_screens(dos.screens, linux_screens(a, linux_c, {336, 27}, 7));
 }
 
 // A run command goes through COMMAND.COM in the target directory, and the

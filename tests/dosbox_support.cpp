@@ -46,7 +46,7 @@ DosboxResult run_in_dosbox(const DosboxRun& run, const std::string& harness) {
   std::filesystem::remove(harness + "/STATUS.TXT");
 
   std::string config =
-      "[sdl]\noutput=surface\n[dosbox]\nmachine=svga_s3\nmemsize=16\n"
+      "[sdl]\noutput=surface\n[dosbox]\nmachine=" + run.machine + "\nmemsize=16\n"
       "[cpu]\ncore=auto\ncputype=auto\ncycles=max\n"
       "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n[midi]\nmpu401=none\n"
       "[autoexec]\n";

@@ -21,6 +21,8 @@ struct DosboxRun {
   // The DOS command line to run; its standard output goes to a file.
   std::string command;
   int watchdog_seconds = 120;
+  // The emulated video card: svga_s3 starts in mode 3, hercules in mode 7.
+  std::string machine = "svga_s3";
 };
 
 struct DosboxResult {
