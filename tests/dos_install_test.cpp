@@ -269,14 +269,16 @@ void expect_same_screens(const std::vector<Screen>& dos, const std::vector<Scree
 
 constexpr char kDown[] = {0, 0x50};
 
-// The menu cell for cell: the first screen, a moved selection, the target
-// editor, a finished install, and the closing page at Esc.
+// The menu cell for cell: the first screen (with an archive found beside the
+// image through find first and next), a moved selection, the target editor, a
+// finished install, and the closing page at Esc.
 TEST(DosMenu, ScreensAreTheLinuxHostsScreens) {
   TempDirs dirs;
   std::string work = dirs.make("work"), a = dirs.make("a");
   make_archive(work, "GAME", "-m1 -r -2d", "#DIR GAME\n#TITLE Game\n#DESC A game to play.\\\nIt spins.");
   make_archive(work, "TOOLS", "-m4 -2d", "#DIR TOOLS\n#TITLE Tools\n#DESC Tools to use.", "text.txt");
   make_image(a + "/SETUP.EXE", {work + "/GAME.ARJ", work + "/TOOLS.ARJ"});
+  make_archive(a, "EXTRA", "-m1 -2d", "#DIR EXTRA\n#TITLE Extra beside", "sub/deep/x.txt");
   std::string dos_c = dirs.make("dos_c"), linux_c = dirs.make("linux_c");
   std::string keys = std::string(kDown, 2) + "\r\r\r\x1b";
   DosRun dos = run_on_dos(dirs, a, dos_c, "", keys);
@@ -284,6 +286,8 @@ TEST(DosMenu, ScreensAreTheLinuxHostsScreens) {
   EXPECT_EQ(dos.result.status, 0);
   std::vector<Screen> linux = linux_screens(a, linux_c, {336, 13, 13, 13, 27});
   expect_same_screens(dos.screens, linux);
+  ASSERT_FALSE(dos.screens.empty());
+  EXPECT_NE(show(screen_rows(dos.screens[0])).find("Extra beside"), std::string::npos);
   EXPECT_EQ(tree_of(dos_c), tree_of(linux_c));
   EXPECT_TRUE(file_exists(dos_c + "/KEL/TOOLS/TEXT.TXT"));
 }
