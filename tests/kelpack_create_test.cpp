@@ -125,19 +125,21 @@ TEST(KelpackCreate, VolumeSetsJoin) {
 // volume but the last is filled to within a few bytes of it.
 TEST(KelpackCreate, VolumesOfDiskSizesAreFull) {
   TempDirs dirs;
-  std::string tree = dirs.make("tree");
   std::mt19937 rng(11);
-  write_file(tree + "/NOISE.DAT", sample(rng, 1600000, 0));  // stored parts
-  write_file(tree + "/WORDS.DAT", sample(rng, 1000000, 3));  // packed parts
-  write_file(tree + "/LAST.DAT", sample(rng, 9000, 2));
   struct Case {
     const char* size;
     const char* mode;
     uint64_t bytes;
   };
-  const Case cases[] = {{"360K", "", 356352}, {"720K", "--method 4", 730112}, {"1200K", "--best", 1213952},
-                        {"1440K", "", 1457664}, {"300000", "--method 2", 300000}};
+  const Case cases[] = {{"360K", "--best", 356352}, {"720K", "--method 4", 730112}, {"1200K", "", 1213952},
+                        {"1440K", "", 1457664}, {"300000", "-9 --method 2", 300000}};
   for (const Case& c : cases) {
+    // A little more than one volume's worth: stored parts, packed parts, and a
+    // small file that takes what room is left.
+    std::string tree = dirs.make(std::string("t") + c.size);
+    write_file(tree + "/NOISE.DAT", sample(rng, c.bytes * 11 / 10, 0));
+    write_file(tree + "/WORDS.DAT", sample(rng, 200000, 3));
+    write_file(tree + "/LAST.DAT", sample(rng, 9000, 2));
     std::string base = dirs.make(std::string("v") + c.size);
     std::string archive = base + "/SET.ARJ";
     ASSERT_EQ(run_command(kKelpackBinary + " create " + c.mode + " --volume-size " + c.size + " " + archive + " " +
@@ -166,6 +168,7 @@ TEST(KelpackCreate, VolumesOfDiskSizesAreFull) {
       EXPECT_EQ(tree_of(out), tree_of(tree)) << c.size;
     }
   }
+  std::string tree = dirs.path("t360K");
   for (const char* bad : {"360KB", "1.44M", "k", "-1440K", "", "1000"}) {
     EXPECT_EQ(run_command(kKelpackBinary + " create --volume-size '" + bad + "' " + dirs.path("B.ARJ") + " " + tree +
                           " 2>/dev/null"),
