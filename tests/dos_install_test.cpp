@@ -112,7 +112,7 @@ DosRun run_on_dos(TempDirs& dirs, const std::string& a, const std::string& c, co
   DosRun r;
   r.result = run_in_dosbox(run, harness);
   for (int i = 0;; ++i) {
-    char name[16];
+    char name[24];  // room for any int, so the format is never cut
     std::snprintf(name, sizeof name, "/SCR%03d.BIN", i);
     if (!file_exists(harness + name)) break;
     std::vector<uint8_t> bytes = read_file(harness + name);
