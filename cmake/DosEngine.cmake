@@ -11,8 +11,11 @@ set(KEL_DOS_FLAGS
   --target=i386-unknown-none -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti
   -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic
   -fno-stack-protector -fomit-frame-pointer -mno-sse -mno-mmx -mno-80387 -Os -std=c++20
-  -Wall -Wextra -Werror -nostdinc++ -isystem ${KEL_DOS_DIR}/runtime/include -I${CMAKE_SOURCE_DIR}/src
+  -Wall -Wextra -nostdinc++ -isystem ${KEL_DOS_DIR}/runtime/include -I${CMAKE_SOURCE_DIR}/src
   -DKEL_HOST_DOS=1)
+if(KEL_WERROR)
+  list(APPEND KEL_DOS_FLAGS -Werror)
+endif()
 file(GLOB KEL_DOS_RUNTIME_SOURCES CONFIGURE_DEPENDS
   ${KEL_DOS_DIR}/runtime/*.cpp ${KEL_DOS_DIR}/runtime/*.S)
 set(KEL_DOS_BASE_SOURCES
