@@ -106,6 +106,11 @@ const Mistake kMistakes[] = {
        return "image --output SETUP.EXE --catalog SHORT.RSC GAME.ARJ";
      },
      1, "SHORT.RSC: message catalog: lacks the messages 2 3"},
+    {"a missing archive listed", [](const std::string&) { return "list NOPE.ARJ"; }, 1,
+     "kelpack: NOPE.ARJ: No such file or directory"},
+    {"a folder checked", [](const std::string&) { return "check game"; }, 1, "kelpack: game: a folder, not a file"},
+    {"a missing archive extracted", [](const std::string&) { return "extract NOPE.ARJ out"; }, 1,
+     "kelpack: NOPE.ARJ: No such file or directory"},
     {"a truncated archive listed",
      [](const std::string& d) {
        std::vector<uint8_t> bytes = read_file(d + "/GAME.ARJ");

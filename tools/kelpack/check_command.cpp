@@ -37,7 +37,7 @@ void check_image_catalog(const std::string& dos, const Part& part, Problems& pro
 
 int check_command(const std::string& file) {
   std::string dos = open_session(file);
-  if (dos.empty()) return kExitUsage;
+  if (dos.empty()) return kExitDamage;
   std::error_code size_error;
   progress().start(std::filesystem::file_size(file, size_error));
   std::vector<Part> parts;

@@ -9,6 +9,7 @@
 #include "console/messages.h"
 #include "console/recovery.h"
 #include "platform/drives.h"
+#include "host_read.h"
 #include "progress_bar.h"
 #include "session.h"
 
@@ -16,6 +17,11 @@ namespace kel::pack {
 
 int extract_command(const std::string& file, const std::string& directory) {
   start_session();
+  std::string error;
+  if (!host_file_readable(file, error)) {
+    std::fprintf(stderr, "kelpack: %s\n", error.c_str());
+    return kExitDamage;
+  }
   std::error_code ec;
   std::filesystem::create_directories(directory, ec);
   if (!std::filesystem::is_directory(directory)) {

@@ -10,6 +10,19 @@
 
 namespace kel::pack {
 
+bool host_file_readable(const std::string& path, std::string& error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = host_error(path, errno);
+    return false;
+  }
+  struct stat st;
+  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (!regular) error = S_ISDIR(st.st_mode) ? path + ": a folder, not a file" : path + ": not a regular file";
+  ::close(fd);
+  return regular;
+}
+
 bool read_host_file(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer before it is refused.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

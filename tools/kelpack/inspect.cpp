@@ -21,6 +21,7 @@
 #include "resources/install_script.h"
 #include "platform/files.h"
 #include "check_command.h"
+#include "host_read.h"
 #include "progress_bar.h"
 #include "session.h"
 #include "shell/payload.h"
@@ -259,6 +260,11 @@ int test_archive(const std::string& dos_path, int32_t start) {
 
 std::string open_session(const std::string& file) {
   start_session();
+  std::string error;
+  if (!host_file_readable(file, error)) {
+    std::fprintf(stderr, "kelpack: %s\n", error.c_str());
+    return "";
+  }
   std::string dos = map_host_file('A', file);
   if (dos.empty()) std::fprintf(stderr, "kelpack: %s: path too long for the installer (79 characters)\n", file.c_str());
   return dos;
@@ -266,7 +272,7 @@ std::string open_session(const std::string& file) {
 
 int list_command(const std::string& file) {
   std::string dos = open_session(file);
-  if (dos.empty()) return kExitUsage;
+  if (dos.empty()) return kExitDamage;
   std::vector<Part> parts;
   std::string code;
   if (!payload_of(dos, parts, code)) return list_archive(dos, 0) ? kExitOk : kExitDamage;
