@@ -66,6 +66,12 @@ TEST(MemberName, EachStoredNameIsReducedBelowTheTargetOrRefused) {
       {"A<B", ""},
       {"A\"B", ""},
       {"DIR\\C:X", ""},
+      {"A+B.TXT", ""},
+      {"A,B.TXT", ""},
+      {"A;B.TXT", ""},
+      {"A=B.TXT", ""},
+      {"[A].TXT", ""},
+      {"SUB]\\X.TXT", ""},
       {"\x80\xe5\xff.TXT", "\x80\xe5\xff.TXT"},
       // Length: 79 characters fit the path buffer, 80 do not.
       {std::string(79, 'L'), std::string(79, 'L')},

@@ -10,9 +10,17 @@ bool is_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && 
 unsigned char upper(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c; }
 
 // Bytes no DOS name holds; as part of a path they would name a drive, match
-// other files or be taken by the command interpreter.
+// other files or be taken by the command interpreter. DOS refuses to create a
+// file whose name holds + , ; = [ or ] (they separate a command's arguments), so
+// such a member could only stop the install on DOS: it is refused everywhere.
 bool is_forbidden(unsigned char c) {
-  return c < 32 || c == 127 || c == ':' || c == '?' || c == '*' || c == '<' || c == '>' || c == '|' || c == '"';
+  switch (c) {
+    case 127: case ':': case '?': case '*': case '<': case '>': case '|': case '"':
+    case '+': case ',': case ';': case '=': case '[': case ']':
+      return true;
+    default:
+      return c < 32;
+  }
 }
 
 bool same_name(const char* name, size_t length, const char* device) {

@@ -20,7 +20,8 @@ namespace kel {
 // - a component is a DOS device (CON, NUL, AUX, PRN, CLOCK$, COM1-9, LPT1-9),
 //   with or without an extension;
 // - it holds a byte below 32, 127, a wildcard ('?', '*'), a colon anywhere but in
-//   a dropped drive prefix, or one of < > | " (no DOS name holds them);
+//   a dropped drive prefix, or one of < > | " + , ; = [ ] (no DOS name holds
+//   them);
 // - it does not fit in 79 characters.
 // Bytes 128 to 255 are national characters of DOS names and are kept.
 bool reduce_member_name(const char* stored, char* out);
