@@ -13,6 +13,7 @@
 #include "console_support.h"
 #include "dosbox_support.h"
 #include "installer_support.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 #include "shell/startup.h"
 #include "test_support.h"
@@ -44,10 +45,30 @@ void make_image(const std::string& image, const std::vector<std::string>& archiv
   ASSERT_EQ(run_command(cmd + " >/dev/null"), 0);
 }
 
+// The Linux host's standard output in code page 437: it writes the PC's
+// characters above 127 as UTF-8, where DOS shows the bytes themselves.
+std::string as_code_page_437(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    int more = c >= 0xE0 ? 2 : 1;
+    char32_t cp = c & (more == 2 ? 0x0F : 0x1F);
+    for (int k = 0; k < more && i + 1 < text.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F);
+    out += static_cast<char>(platform::unicode_to_cp437(cp));
+  }
+  return out;
+}
+
 // The screen as the BIOS teletype leaves it after the Linux host's standard
 // output on a cleared 80 x 25 screen, row by row: characters only (the
 // teletype keeps the attributes).
-std::vector<std::string> teletype_rows(const std::string& text) {
+std::vector<std::string> teletype_rows(const std::string& utf8_text) {
+  const std::string text = as_code_page_437(utf8_text);
   std::vector<std::string> rows(25, std::string(80, ' '));
   int row = 0, column = 0;
   auto line_feed = [&] {

@@ -90,6 +90,14 @@ TEST(Screen, TeletypeBeforeTheScreenGoesToStandardOutputWithHostLineEnds) {
   EXPECT_EQ(console.output, "one\ntwo");
 }
 
+// Raw, 0x9B would start an escape sequence on an 8-bit terminal and the rest would
+// not be UTF-8: code page 437 arrives as the characters the PC shows.
+TEST(Screen, TeletypeWritesCodePage437AsUtf8OnStandardOutput) {
+  auto& console = use_scripted_console();
+  write_teletype("\x9b[2J \x80\xc9\xff~");
+  EXPECT_EQ(console.output, "\u00a2[2J \u00c7\u2554\u00a0~");
+}
+
 TEST(Screen, ReadKeyNeverWaits) {
   use_scripted_console({315, 27});
   EXPECT_EQ(read_key(), 315);

@@ -32,6 +32,23 @@ char32_t cp437_to_unicode(uint8_t byte) {
   return kHigh[byte - 128];
 }
 
+int cp437_to_utf8(uint8_t byte, char out[3]) {
+  char32_t cp = cp437_to_unicode(byte);
+  if (byte < 128) {  // the bytes below 128 stand for themselves in a text stream
+    out[0] = static_cast<char>(byte);
+    return 1;
+  }
+  if (cp < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (cp >> 6));
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xE0 | (cp >> 12));
+  out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 3;
+}
+
 uint8_t unicode_to_cp437(char32_t cp) {
   if (cp >= 32 && cp < 127) return static_cast<uint8_t>(cp);
   for (int i = 0; i < 128; ++i)

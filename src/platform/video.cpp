@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/console_backend.h"
+#include "platform/cp437.h"
 
 namespace kel::platform {
 namespace {
@@ -53,6 +54,15 @@ void scroll_up() {
 
 void flush_stdout_byte(char c) { console_backend().write_stdout(&c, 1); }
 
+// A teletype character on the host's standard output. Bytes 128 to 255 are code
+// page 437 characters; sent raw, 128 to 159 are control codes to an 8-bit terminal
+// (155 starts an escape sequence) and the rest are not UTF-8. They are written as
+// the characters the PC shows, as on the screen.
+void teletype_to_stdout(uint8_t c) {
+  char utf8[3];
+  console_backend().write_stdout(utf8, static_cast<size_t>(cp437_to_utf8(c, utf8)));
+}
+
 }  // namespace
 
 uint8_t* video_memory() { return g_video.memory; }
@@ -99,7 +109,7 @@ void bios_teletype(uint8_t c) {
       g_video.pending_cr = true;
       return;
     }
-    flush_stdout_byte(static_cast<char>(c));
+    teletype_to_stdout(c);
     return;
   }
   int columns = bios_screen_columns();
