@@ -115,23 +115,25 @@ TEST(MessageBox, BeforeTheScreenItIsTeletypeText) {
 }
 
 // A member name is shown with its control bytes as '?', on the teletype and on
-// the screen; the line feed stays a line break.
+// the screen; the line feed stays a line break. The Linux teletype writes the
+// national characters as UTF-8.
 TEST(MessageBox, ControlBytesFromArchivesAreShownAsQuestionMarks) {
   const struct {
     const char* name;
     const char* shown;
+    const char* said;  // on the Linux teletype
   } cases[] = {
-      {"\x1b]0;owned\x07.TXT", "?]0;owned?.TXT"},  // retitles the terminal
-      {"\x1b[2J", "?[2J"},                         // clears it
-      {"A\rB\x7f\x01\x1f", "A?B???"},                // overwrites the line, DEL, the rest
-      {"\x82\xe9.TXT", "\x82\xe9.TXT"},                 // national characters are characters
+      {"\x1b]0;owned\x07.TXT", "?]0;owned?.TXT", "?]0;owned?.TXT"},  // retitles the terminal
+      {"\x1b[2J", "?[2J", "?[2J"},                                   // clears it
+      {"A\rB\x7f\x01\x1f", "A?B???", "A?B???"},                       // overwrites the line, DEL, the rest
+      {"\x82\xe9.TXT", "\x82\xe9.TXT", "\u00e9\u0398.TXT"},           // national characters are characters
   };
   for (const auto& c : cases) {
     auto& console = use_scripted_console();
     load_shipped_catalog();
     g_screen_ready = 0;
     message_box(5, 108, {c.name});
-    EXPECT_EQ(console.output, std::string(c.shown) + " skipped\n") << c.shown;
+    EXPECT_EQ(console.output, std::string(c.said) + " skipped\n") << c.shown;
     init_video();
     g_screen_ready = 1;
     message_box(5, 108, {c.name});
