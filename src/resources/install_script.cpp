@@ -79,8 +79,16 @@ bool parse_install_script(const char* comment, ScriptValues& values) {
   if (comment == nullptr || comment[0] != '#') return false;
   static char work[kScriptSize + 1];
   size_t length = strnlen(comment, kScriptSize);
-  std::memcpy(work, comment, length);
-  work[length] = '\0';
+  // A script written on DOS ends its lines in CR LF, and ARJ stores the comment
+  // as it was written: a carriage return in front of a line feed, or at the end,
+  // is part of the line end. Kept, it would end every value in a byte that no
+  // directory or file name holds.
+  size_t kept = 0;
+  for (size_t i = 0; i < length; ++i) {
+    if (comment[i] == '\r' && (i + 1 == length || comment[i + 1] == '\n')) continue;
+    work[kept++] = comment[i];
+  }
+  work[kept] = '\0';
 
   char* k = work;
   while (k != nullptr && *k == '#') {
