@@ -7,6 +7,7 @@
 
 #include "console_support.h"
 #include "platform/drives.h"
+#include "resources/install_script.h"
 #include "shell/startup.h"
 #include "test_support.h"
 
@@ -61,7 +62,6 @@ TEST_F(InstallScriptTest, ValuesAndKeywords) {
       {"#desc lower case\n#DIR X", &ProgramEntry::desc, "lower case"},
       {"#DESC one\ntwo  three \n   four\n#DIR X", &ProgramEntry::desc, "one two three four"},
       {"#DESC kept\\\n   indented\n#DIR X", &ProgramEntry::desc, "kept\n indented"},
-      {"#DIR A\nB\n#TITLE T", &ProgramEntry::dir, "A\nB"},
       // The last value loses its final line ends and blanks as every other value does.
       {"#TITLE T\n#DIR LAST\n", &ProgramEntry::dir, "LAST"},
       {"#DIR X\n#CONFECT SETUP.EXE \n\n", &ProgramEntry::confect, "SETUP.EXE"},
@@ -74,6 +74,12 @@ TEST_F(InstallScriptTest, ValuesAndKeywords) {
       {"#TITLE\n#DIR X", &ProgramEntry::title, "GAME.ARJ"},          // no value: the name stands
       {"#EXEC  run  it \n#DIR X", &ProgramEntry::exec, "run it"},
       {"#CONFECT  INSTALL\n#DIR X", &ProgramEntry::confect, "INSTALL"},
+      // A script written on DOS: CR LF ends a line as LF does, a lone CR is a character.
+      {"#TITLE T\r\n#DIR CRLF\r\n", &ProgramEntry::dir, "CRLF"},
+      {"#TITLE T\r\n#DIR CRLF\r", &ProgramEntry::dir, "CRLF"},
+      {"#DIR X\r\n#DESC one\r\ntwo  \r\n\r\n", &ProgramEntry::desc, "one two"},
+      {"#DESC kept\\\r\n indented\r\n#DIR X", &ProgramEntry::desc, "kept\n indented"},
+      {"#DIR X\r\n#TITLE a\rb", &ProgramEntry::title, "a\rb"},
   };
   for (const auto& c : cases) {
     entry_ = ProgramEntry{};
@@ -81,6 +87,47 @@ TEST_F(InstallScriptTest, ValuesAndKeywords) {
     parse(c.script);
     ASSERT_NE(entry_.*c.field, nullptr) << c.script;
     EXPECT_STREQ(entry_.*c.field, c.value) << c.script;
+  }
+}
+
+// A directory value keeps its line feeds as the script gives them; one that no
+// DOS path can hold is passed over with message 108 where the script is applied:
+// a DIR so refused leaves the program without one, a PRGDIR or BATDIR leaves the
+// directory as it was.
+TEST_F(InstallScriptTest, DirectoryValuesNoDosPathCanHoldArePassedOver) {
+  ScriptValues values;
+  ASSERT_TRUE(parse_install_script("#DIR A\nB\n#TITLE T", values));
+  EXPECT_STREQ(values.dir, "A\nB");
+  struct Case {
+    const char* script;
+    const char* dir;  // nullptr: refused
+    const char* program_directory;
+    const char* batch_directory;
+  } cases[] = {
+      {"#DIR GAMES\\SPIN\n#PRGDIR D:\\APPS\n#BATDIR d:/bat", "GAMES\\SPIN", "D:\\APPS\\", "D:\\BAT\\"},
+      {"#DIR A\nB\n#TITLE T", nullptr, "C:\\KEL\\", "C:\\"},
+      {"#DIR A\x1b[2J\n#PRGDIR D:\\X\x07", nullptr, "C:\\KEL\\", "C:\\"},
+      {"#DIR WHAT?\n#BATDIR D:\\B\tAT", nullptr, "C:\\KEL\\", "C:\\"},
+      {"#DIR C:\\X\n#PRGDIR D:\\A:B", nullptr, "C:\\KEL\\", "C:\\"},
+      {"#DIR A+B\n#PRGDIR D:\\[X]", nullptr, "C:\\KEL\\", "C:\\"},
+      {"#DIR \x80\xe9\n#PRGDIR D:\\\x84", "\x80\xe9", "D:\\\x84\\", "C:\\"},
+  };
+  load_shipped_catalog();
+  for (const auto& c : cases) {
+    std::strcpy(g_shell.program_directory, "C:\\KEL\\");
+    std::strcpy(g_shell.batch_directory, "C:\\");
+    entry_ = ProgramEntry{};
+    std::strcpy(entry_.name, "GAME.ARJ");
+    auto& console = use_scripted_console();
+    EXPECT_EQ(parse(c.script), c.dir != nullptr ? 0 : -1) << c.script;
+    if (c.dir != nullptr) {
+      EXPECT_STREQ(entry_.dir, c.dir) << c.script;
+    } else {
+      EXPECT_EQ(entry_.dir, nullptr) << c.script;
+      EXPECT_NE(console.output.find("skipped"), std::string::npos) << c.script;
+    }
+    EXPECT_STREQ(g_shell.program_directory, c.program_directory) << c.script;
+    EXPECT_STREQ(g_shell.batch_directory, c.batch_directory) << c.script;
   }
 }
 

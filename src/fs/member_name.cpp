@@ -95,6 +95,14 @@ bool reduce_member_name(const char* stored, char* out) {
   return true;
 }
 
+bool is_dos_path_text(const char* text, bool may_name_drive) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  if (may_name_drive && is_letter(p[0]) && p[1] == ':') p += 2;
+  for (; *p != 0; ++p)
+    if (is_forbidden(*p)) return false;
+  return true;
+}
+
 bool place_member_name(const char* target, char* path) {
   char relative[kPathSize];
   if (!reduce_member_name(path, relative)) return false;

@@ -31,6 +31,13 @@ bool reduce_member_name(const char* stored, char* out);
 // device for such a name in every folder.
 bool is_dos_device_name(const char* name, size_t length);
 
+// True when text can stand in a DOS path as it is: it holds none of the bytes a
+// member name is refused for, and a colon only after a leading drive letter,
+// when a drive may be named at all (a subdirectory's path names none).
+// Install scripts' directories are checked with it: a control byte or a line
+// end there would end up in every path composed from them.
+bool is_dos_path_text(const char* text, bool may_name_drive);
+
 // The output path of a member below target (a directory path): path holds the
 // stored name (kPathSize bytes) and receives the composed output path. False when
 // the name is refused or the output path would exceed 79 characters; path is then

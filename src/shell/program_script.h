@@ -9,7 +9,8 @@ namespace kel {
 // Sets what the script in comment gives: the entry's texts (lasting copies) and
 // size, the origin line, and the program and batch directories (composed). An
 // entry without a title is titled with its name. 0 when the entry then has a
-// DIR; -1 without a script or without DIR.
+// DIR; -1 without a script or without DIR. A DIR, PRGDIR or BATDIR value that
+// no DOS path can hold is passed over with message 108.
 int apply_install_script(ProgramEntry& entry, const char* comment);
 
 }  // namespace kel
