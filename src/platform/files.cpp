@@ -143,7 +143,7 @@ namespace {
 // Only plain files are opened as files (a pipe or a device would block or never
 // end), and a file without write bits is read-only to DOS, whoever runs this:
 // it is not written, as DOS refuses it.
-int checked_file(int fd, bool writing) {
+int checked_file(int fd, bool writing, off_t* size = nullptr) {
   if (fd < 0) return -1;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (writing && (st.st_mode & 0222) == 0)) {
@@ -151,6 +151,7 @@ int checked_file(int fd, bool writing) {
     errno = EACCES;
     return -1;
   }
+  if (size != nullptr) *size = st.st_size;
   return fd;
 }
 
@@ -170,10 +171,12 @@ int dos_open(const char* path, OpenAccess access) {
 int dos_create(const char* path) {
   auto r = resolve_dos_path(path);
   if (!r) return -1;
-  // Truncated only once it is known to be a writable plain file.
-  int fd = checked_file(host_open(*r, O_RDWR | O_CREAT), true);
+  // Truncated only once it is known to be a writable plain file (one that
+  // appeared since the look-up too).
+  off_t size = 0;
+  int fd = checked_file(host_open(*r, O_RDWR | O_CREAT), true, &size);
   if (fd < 0) return -1;
-  if (r->exists && ::ftruncate(fd, 0) != 0) {
+  if (size != 0 && ::ftruncate(fd, 0) != 0) {
     ::close(fd);
     return -1;
   }
