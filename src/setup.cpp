@@ -27,6 +27,7 @@ void shrink_memory() {
 
 extern "C" int dos_main() {
   shrink_memory();
+  kel::dos::fail_critical_errors();
   kel::dos::test_hooks_start();
   // Before DOS 3.0 there is no path behind the environment: no arguments at all.
   int argc = 0;

@@ -278,6 +278,21 @@ __attribute__((noinline)) int execute(const char* program, const uint8_t* comman
   return carry ? -1 : 0;
 }
 
+extern "C" void dos_critical_error();
+
+void fail_critical_errors() {
+  // The handler lies in the code segment: DS:DX must point there for the call.
+  asm volatile(
+      "pushw %%ds\n\t"
+      "pushw %%cs\n\t"
+      "popw %%ds\n\t"
+      "int $0x21\n\t"
+      "popw %%ds"
+      :
+      : "a"(static_cast<uint16_t>(0x2524)), "d"(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&dos_critical_error)))
+      : "memory");
+}
+
 void terminate(uint8_t status) {
   asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | status)));
   __builtin_unreachable();

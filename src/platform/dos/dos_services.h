@@ -62,5 +62,7 @@ int resize_memory(uint16_t segment, uint16_t paragraphs);  // 4Ah
 // current environment; the result is 0 or -1.
 int execute(const char* program, const uint8_t* command_tail);
 [[noreturn]] void terminate(uint8_t status);  // 4Ch
+// 2524h: the critical-error handler fails every call (see start.S).
+void fail_critical_errors();
 
 }  // namespace kel::dos

@@ -41,3 +41,12 @@ data_segment_fixup:
         movb    $0x4C, %ah              // exit with dos_main's result as status
         int     $0x21
         hlt
+
+// DOS's critical-error handler (INT 24h) while the installer runs: a drive
+// without a disk fails the call at once (AL = 3, DOS 3.0 and later) instead of
+// asking "Abort, Retry, Fail?", so the installer's own disk prompt shows. DOS
+// puts the previous handler back when the program ends.
+        .globl  dos_critical_error
+dos_critical_error:
+        movb    $3, %al
+        iret
