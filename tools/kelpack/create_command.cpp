@@ -368,7 +368,10 @@ int create_command(const CreateOptions& o) {
     Prepared& p = batch[index - (next_file - batch.size())];
     const InputFile& f = files[index];
     if (!p.readable) {
-      std::fprintf(stderr, "kelpack create: %s: cannot read\n", f.host.c_str());
+      // The reason, as the host gives it now (the read itself keeps none).
+      std::string error;
+      if (host_file_readable(f.host, error)) error = f.host + ": the read failed";
+      std::fprintf(stderr, "kelpack create: %s\n", error.c_str());
       return kExitDamage;
     }
     std::vector<uint8_t>& data = p.data;

@@ -3,11 +3,47 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
 namespace kel::pack {
+namespace {
+
+// The temporary files open now, for the signal handler: an interrupted run
+// (Ctrl-C, a closed terminal, kill) removes them as a failed one does.
+constexpr int kWatchedFiles = 256;
+std::atomic<char*> g_watched[kWatchedFiles];
+
+void remove_watched_and_die(int signal_number) {
+  for (std::atomic<char*>& slot : g_watched)
+    if (char* path = slot.load()) ::unlink(path);
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
+int watch(const char* path) {
+  static bool handlers = [] {
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(s, remove_watched_and_die);
+    return true;
+  }();
+  (void)handlers;
+  for (int i = 0; i < kWatchedFiles; ++i) {
+    char* expected = nullptr;
+    char* copy = ::strdup(path);
+    if (copy != nullptr && g_watched[i].compare_exchange_strong(expected, copy)) return i;
+    std::free(copy);
+  }
+  return -1;  // more files than slots: those few are left to the ordinary clean-up
+}
+
+void unwatch(int slot) {
+  if (slot >= 0) std::free(g_watched[slot].exchange(nullptr));
+}
+
+}  // namespace
 
 std::string host_error(const std::string& path, int error_number) {
   return path + ": " + std::strerror(error_number);
@@ -23,6 +59,7 @@ StagedOutputs::~StagedOutputs() {
   for (Staged& s : staged_) {
     if (s.file != nullptr) std::fclose(s.file);
     ::unlink(s.temp_path.c_str());
+    unwatch(s.watch_slot);
   }
 }
 
@@ -46,7 +83,7 @@ std::FILE* StagedOutputs::open(const std::string& final_path, std::string& error
     ::unlink(name.data());
     return nullptr;
   }
-  staged_.push_back({final_path, name.data(), file});
+  staged_.push_back({final_path, name.data(), file, watch(name.data())});
   return file;
 }
 
@@ -76,6 +113,7 @@ bool StagedOutputs::commit(std::string& error) {
       error = host_error(s.final_path, errno);
       break;
     }
+    unwatch(s.watch_slot);
     ++renamed;
   }
   staged_.erase(staged_.begin(), staged_.begin() + static_cast<long>(renamed));

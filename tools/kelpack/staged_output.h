@@ -1,6 +1,6 @@
 // Outputs written beside their final names and moved into place only when the
-// whole run has succeeded: a failed or interrupted run leaves every existing file
-// as it was and no half-written archive behind.
+// whole run has succeeded: a failed or interrupted run (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT) leaves every existing file as it was and no half-written archive behind.
 #pragma once
 
 #include <cstdio>
@@ -30,6 +30,7 @@ class StagedOutputs {
     std::string final_path;
     std::string temp_path;
     std::FILE* file;
+    int watch_slot;  // where the signal handler finds temp_path, or -1
   };
   std::vector<Staged> staged_;
 };
