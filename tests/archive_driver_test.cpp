@@ -214,7 +214,9 @@ TEST_F(ArchiveDriverTest, MemberNamesNeverLeaveTheTarget) {
   EXPECT_FALSE(file_exists(c("X.TXT")));
   EXPECT_TRUE(file_exists(c("T/ROOT.TXT")));   // drive prefix dropped
   EXPECT_TRUE(file_exists(c("T/LEAD.TXT")));   // leading backslashes dropped
-  EXPECT_TRUE(file_exists(c("T/OK/..NAME")));  // a name that only begins with dots is a name
+  // No DOS name begins with a dot: DOS would refuse it, so it is skipped as well.
+  EXPECT_NE(console_->output.find("OK\\..NAME skipped"), std::string::npos);
+  EXPECT_FALSE(file_exists(c("T/OK/..NAME")));
   EXPECT_EQ(std::filesystem::directory_iterator(c("")) != std::filesystem::directory_iterator(), true);
   size_t entries = 0;
   for (auto& e : std::filesystem::directory_iterator(c(""))) {

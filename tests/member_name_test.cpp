@@ -36,7 +36,16 @@ TEST(MemberName, EachStoredNameIsReducedBelowTheTargetOrRefused) {
       {"TRAIL.", ""},
       {"DIR.\\X.TXT", ""},
       {"BLANK ", ""},
-      {"OK/..NAME", "OK\\..NAME"},  // a name that only begins with dots is a name
+      // DOS makes another name of these, or none.
+      {"OK/..NAME", ""},
+      {".HIDDEN", ""},
+      {"A.B.C", ""},
+      {"X..Y", ""},
+      {"SUB.D.X\\A.TXT", ""},
+      {"SP ACE.TXT", ""},
+      {"DIR\\A B\\X.TXT", ""},
+      {"NAME.EXT", "NAME.EXT"},
+      {"LONGFILENAME.TEXT", "LONGFILENAME.TEXT"},  // DOS cuts it to 8.3, as a name it holds
       // Nothing left, or no file named.
       {"", ""},
       {"\\\\", ""},

@@ -48,11 +48,18 @@ bool is_dos_device_name(const char* component, size_t length) {
 
 namespace {
 
+// A DOS name is a base name of its own and at most one extension. DOS refuses to
+// create a name of two dots ("A.B.C" stops the install there), takes a leading
+// dot for an empty base (".HIDDEN" becomes ".HID") and drops or ends at a blank:
+// the file would not be the one named, or not be made at all.
 bool acceptable_component(const char* component, size_t length) {
-  if (length == 0) return false;
-  char last = component[length - 1];
-  // Covers ".", ".." and every name of dots only.
-  if (last == '.' || last == ' ') return false;
+  if (length == 0 || component[0] == '.') return false;  // also ".", ".." and dots only
+  size_t dots = 0;
+  for (size_t i = 0; i < length; ++i) {
+    if (component[i] == ' ') return false;
+    if (component[i] == '.') ++dots;
+  }
+  if (dots > 1 || component[length - 1] == '.') return false;
   return !is_dos_device_name(component, length);
 }
 

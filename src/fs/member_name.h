@@ -15,8 +15,8 @@ namespace kel {
 // dropped, in any order and number; '/' and '\' both separate, and out uses '\'.
 // Returns false (out empty) when the name is refused:
 // - it is empty or reduces to nothing, or ends with a separator;
-// - a component is empty, "." or "..", all dots, or ends with a dot or a blank
-//   (DOS drops those, so the name would not be the one shown);
+// - a component is empty, "." or "..", starts or ends with a dot, holds a blank
+//   or more than one dot (DOS makes another name of it, or none);
 // - a component is a DOS device (CON, NUL, AUX, PRN, CLOCK$, COM1-9, LPT1-9),
 //   with or without an extension;
 // - it holds a byte below 32, 127, a wildcard ('?', '*'), a colon anywhere but in
