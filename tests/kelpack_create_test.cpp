@@ -216,6 +216,31 @@ TEST(KelpackCreate, Limits) {
   EXPECT_FALSE(file_exists(dirs.path("H.ARJ")));
 }
 
+// A directory the installer would pass over is a problem kelpack check names.
+TEST(KelpackCheck, ScriptDirectoriesNoDosPathHoldsAreProblems) {
+  const struct {
+    const char* script;
+    const char* problem;  // nullptr: sound
+  } cases[] = {
+      {"#DIR GAME\r\n#PRGDIR D:\\APPS\r\n", nullptr},
+      {"#DIR GA\x01ME", "passes over #DIR"},
+      {"#DIR C:\\GAME", "passes over #DIR"},
+      {"#DIR GAME\n#PRGDIR D:\\A?PS", "passes over #PRGDIR"},
+      {"#DIR GAME\n#BATDIR C:\\B\x1b[2J", "passes over #BATDIR"},
+  };
+  for (const auto& c : cases) {
+    TempDirs dirs;
+    std::string tree = dirs.make("tree");
+    write_tree(tree, {{"GAME.EXE", "game"}});
+    std::string archive = dirs.path("GAME.ARJ");
+    ASSERT_EQ(pack_archive(archive, tree, c.script), 0) << c.script;
+    int status = -1;
+    std::string out = run_output(kKelpackBinary + " check " + archive + " 2>&1", &status);
+    EXPECT_EQ(status, c.problem != nullptr ? 1 : 0) << c.script << "\n" << out;
+    if (c.problem != nullptr) EXPECT_NE(out.find(c.problem), std::string::npos) << c.script << "\n" << out;
+  }
+}
+
 TEST(KelpackImage, ImagesAreListedTestedAndInstallOnDos) {
   TempDirs dirs;
   std::string tree = dirs.make("tree");

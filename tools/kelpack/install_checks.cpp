@@ -10,6 +10,7 @@
 #include "archive/volumes.h"
 #include "console/recovery.h"
 #include "format/payload.h"
+#include "fs/member_name.h"
 #include "member_rules.h"
 #include "resources/catalog.h"
 #include "resources/install_script.h"
@@ -93,6 +94,17 @@ void check_script(const std::string& script, std::string& target, Problems& prob
   }
   ScriptValues values;
   parse_install_script(script.c_str(), values);
+  const struct {
+    const char* keyword;
+    const char* value;
+    bool may_name_drive;
+  } directories[] = {{"DIR", values.dir, false},
+                     {"PRGDIR", values.program_directory, true},
+                     {"BATDIR", values.batch_directory, true}};
+  for (const auto& d : directories)
+    if (d.value != nullptr && !is_dos_path_text(d.value, d.may_name_drive))
+      problems.push_back(std::string("install script: the installer passes over #") + d.keyword +
+                         ": it holds bytes no DOS path holds" + (d.may_name_drive ? "" : " or names a drive"));
   if (values.dir == nullptr) {
     problems.push_back("install script: no #DIR (the installer offers only programs with a directory)");
   } else {
