@@ -7,6 +7,7 @@
 #include <string>
 
 #include "archive_support.h"
+#include "arj_builder.h"
 #include "test_support.h"
 #include "watchdog.h"
 
@@ -65,6 +66,19 @@ TEST(KelpackInspect, ListShowsMembersAndTheComment) {
   out = run_output(kKelpack + " list " + reference_archives() + "/vol.arj");
   EXPECT_NE(out.find("(continues on the next volume)"), std::string::npos) << out;
   EXPECT_NE(out.find("(continued)"), std::string::npos) << out;
+}
+
+// A name's code page 437 characters reach the terminal as UTF-8 (raw, 0x9B would
+// start an escape sequence on an 8-bit terminal), its control bytes as '?'.
+TEST(KelpackInspect, ListShowsCodePage437NamesAsUtf8) {
+  TempDirs dirs;
+  std::string archive = dirs.path("NAMES.ARJ");
+  write_file(archive, build_arj({stored_member("\x9b\x80.TXT", {'a'}), stored_member("A\x1b[2J", {'b'})}, "#DIR X"));
+  std::string out = run_output(kKelpack + " list " + archive);
+  EXPECT_NE(out.find("\u00a2\u00c7.TXT"), std::string::npos) << out;
+  EXPECT_NE(out.find("A?[2J"), std::string::npos) << out;
+  EXPECT_EQ(out.find('\x9b'), std::string::npos) << out;
+  EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
 }
 
 TEST(KelpackInspect, UsageErrorsAndHelp) {

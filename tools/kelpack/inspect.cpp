@@ -19,6 +19,7 @@
 #include "fs/member_name.h"
 #include "member_rules.h"
 #include "resources/install_script.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 #include "check_command.h"
 #include "host_read.h"
@@ -54,11 +55,19 @@ bool payload_of(const std::string& dos_path, std::vector<Part>& parts, std::stri
 namespace {
 
 // Names and comments come from the archive: their control bytes reach the
-// user's terminal as the console shows them, as '?'.
+// user's terminal as the console shows them, as '?', and their code page 437
+// characters as UTF-8, as the installer's teletype writes them (raw, 0x80-0x9F
+// are control codes to an 8-bit terminal).
 std::string shown(const char* text, size_t length) {
-  std::string out(text, length);
-  for (char& c : out)
-    if (is_control_byte(static_cast<uint8_t>(c))) c = kControlShownAs;
+  std::string out;
+  for (size_t i = 0; i < length; ++i) {
+    auto c = static_cast<uint8_t>(text[i]);
+    char utf8[3];
+    if (is_control_byte(c))
+      out += kControlShownAs;
+    else
+      out.append(utf8, static_cast<size_t>(platform::cp437_to_utf8(c, utf8)));
+  }
   return out;
 }
 std::string shown(const char* text) { return shown(text, std::strlen(text)); }
