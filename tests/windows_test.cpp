@@ -143,6 +143,36 @@ TEST(MessageBox, ControlBytesFromArchivesAreShownAsQuestionMarks) {
   }
 }
 
+// Before the screen is ready, each message box starts on a line of its own, even
+// after a teletype text written with no line end (message 9's "File ..." line, an
+// "Illegal flag" text); that text keeps its own bytes.
+TEST(MessageBox, TeletypeMessageStartsOnAFreshLine) {
+  const struct {
+    const char* before;  // teletype text written just before the box
+    const char* said;
+  } cases[] = {
+      {"", "Please insert Disk 02 and press any key !\n"},
+      {"Illegal flag Q", "Illegal flag Q\nPlease insert Disk 02 and press any key !\n"},
+      {"done\n", "done\nPlease insert Disk 02 and press any key !\n"},
+  };
+  for (const auto& c : cases) {
+    auto& console = use_scripted_console();
+    load_shipped_catalog();
+    write_teletype(c.before);
+    message_box(5, 8, {"02"});
+    EXPECT_EQ(console.output, c.said) << c.before;
+  }
+  // Two members in a row: message 9 ends with no line end, the second starts anew.
+  auto& console = use_scripted_console();
+  load_shipped_catalog();
+  message_box(5, 9, {"A:\\SETUP.EXE", "C:\\KEL\\A.DAT"});
+  message_box(5, 9, {"A:\\SETUP.EXE", "C:\\KEL\\B.DAT"});
+  message_box(5, 108, {"C:\\KEL\\B.DAT"});
+  EXPECT_EQ(console.output,
+            "Archive A:\\SETUP.EXE:\nFile C:\\KEL\\A.DAT\nArchive A:\\SETUP.EXE:\nFile C:\\KEL\\B.DAT\n"
+            "C:\\KEL\\B.DAT skipped\n");
+}
+
 TEST_F(WindowsTest, PrintAtMovesOnlyWhenAPositionIsGiven) {
   print_at(3, 4, "%s-%s", {"a", "b"});
   print_at(-1, -1, "c");

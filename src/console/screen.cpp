@@ -97,8 +97,14 @@ int write_teletype(const char* text) {
     if (c == 10) platform::bios_teletype(13);
     else if (is_control_byte(c)) c = kControlShownAs;
     platform::bios_teletype(c);
+    g_screen.teletype_at_line_start = c == 10;
   }
   return 0;
+}
+
+int write_teletype_line_start(const char* text) {
+  if (!g_screen.teletype_at_line_start && text[0] != '\0' && text[0] != '\n') write_teletype("\n");
+  return write_teletype(text);
 }
 
 uint16_t read_key() {

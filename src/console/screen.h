@@ -32,6 +32,9 @@ struct ScreenState {
   // clip_top to clip_bottom - 1. Characters outside are dropped, though they
   // still take their place. The whole screen unless a window is set.
   uint8_t clip_left = 0, clip_top = 0, clip_right = 255, clip_bottom = 255;
+  // False once the teletype's last byte was anything but a line end: the next
+  // message box then starts on a line of its own (see write_teletype_line_start).
+  bool teletype_at_line_start = true;
 };
 extern ScreenState g_screen;
 
@@ -60,6 +63,11 @@ void write_text(const char* text);
 void set_text_window(int16_t column, int16_t row, int16_t width, int16_t height);
 void clear_text_window();
 int write_teletype(const char* text);
+// A message box's teletype text: on a fresh line when the teletype's last byte was
+// no line end, so that a text written without one (message 9's "File ..." line,
+// "Illegal flag X") never runs on into the next message. The texts themselves keep
+// their bytes: only the message after them moves down a line.
+int write_teletype_line_start(const char* text);
 uint16_t read_key();
 
 // Waits for a key without spinning: read_key until one comes. When the keyboard can

@@ -172,7 +172,7 @@ void message_box_list(uint16_t role, int16_t number, TextArgs args) {
   const char* text = message_text(number);
   format_message_list(buffer, sizeof buffer, text != nullptr ? text : "", args);
   if (!g_screen_ready) {
-    write_teletype(buffer);
+    write_teletype_line_start(buffer);
     return;
   }
   if (buffer[0] != '\n') draw_window(1, 4, 5, 0, 16, 80, 9);
