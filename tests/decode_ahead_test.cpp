@@ -14,6 +14,7 @@
 #include "archive/driver.h"
 #include "archive/extract.h"
 #include "archive/member_decoding.h"
+#include "console/screen.h"
 #include "archive_support.h"
 #include "arj_builder.h"
 #include "compressor.h"
@@ -89,6 +90,7 @@ class DecodeAheadTest : public ArchiveTest {
     g_decode_ahead_threads = threads;
     g_crc_errors = 0;
     console_->output.clear();
+    g_screen.teletype_at_line_start = true;  // the cleared console has nothing on its line
     Outcome o;
     for (int p = 0; p < passes; ++p) o.result = o.result * 10 + process_archive("A:\\T.ARJ", 0, "C:\\OUT\\", nullptr);
     o.crc_errors = g_crc_errors;

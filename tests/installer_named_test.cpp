@@ -286,7 +286,7 @@ TEST_F(InstallerNamedTest, MenuModeWithoutATerminal) {
   int status = -1;
   std::string out = run("", &status);
   EXPECT_EQ(status, 255);
-  EXPECT_EQ(out, "Searching for archives ...Illegal video modeInitialisation-error. Use online-mode (-f<name>)!");
+  EXPECT_EQ(out, "Searching for archives ...Illegal video mode\nInitialisation-error. Use online-mode (-f<name>)!");
 }
 
 TEST_F(InstallerNamedTest, KelinstUsage) {
