@@ -8,6 +8,7 @@
 #include "archive/input.h"
 #include "console/messages.h"
 #include "console/recovery.h"
+#include "console/screen.h"
 #include "platform/drives.h"
 #include "host_read.h"
 #include "progress_bar.h"
@@ -44,6 +45,9 @@ int extract_command(const std::string& file, const std::string& directory) {
     result = -1;
   }
   progress().finish();
+  // The last member's line (message 9) has no line end of its own: standard output
+  // ends with one, as every other command's does.
+  if (!g_screen.teletype_at_line_start) write_teletype("\n");
   std::fflush(stdout);
   if (result != 0) {
     std::fprintf(stderr, "kelpack: %s: extraction failed\n", file.c_str());
