@@ -26,10 +26,11 @@ ParseSettings settings_for(int method) {
 
 // Methods 1 to 3 differ only in how hard the quick parse looks; the best parse
 // is the same for all three.
-TokenPlan plan_for(const uint8_t* data, size_t size, int method, bool best) {
-  if (best) return method == 4 ? best_method4_plan(data, size) : best_huffman_plan(data, size);
+TokenPlan plan_for(const uint8_t* data, size_t size, int method, bool best, size_t start = 0) {
+  if (best)
+    return method == 4 ? best_method4_plan(data + start, size - start) : best_huffman_plan(data + start, size - start);
   TokenPlan plan;
-  plan.tokens = parse(data, size, settings_for(method));
+  plan.tokens = parse(data, size, settings_for(method), start);
   if (method != 4) {
     for (size_t i = 0; i < plan.tokens.size(); i += kQuickBlockSymbols)
       plan.add_blocks(i, std::min(plan.tokens.size(), i + kQuickBlockSymbols));
@@ -59,6 +60,11 @@ PackedPrefix compress_prefix(const uint8_t* data, size_t size, int method, bool 
     size_t ratio = window / std::max<size_t>(1, out.bytes.size()) + 1;
     window = std::max(window * 2, budget / 4 * 5 * ratio + 65536);
   }
+}
+
+void compress_stretch(const uint8_t* data, size_t history, size_t size, int method, bool best, BitWriter& bits) {
+  if (method < 1 || method > 4 || history >= size) return;
+  write_plan(plan_for(data, size, method, best, history), method == 4, UINT64_MAX, bits);
 }
 
 std::vector<uint8_t> compress(const uint8_t* data, size_t size, int method, bool best) {

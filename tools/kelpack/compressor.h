@@ -5,11 +5,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "bit_writer.h"
+
 namespace kel::pack {
 
 // best: choose every match by its price in bits (slower, smaller); otherwise a
 // quick greedy parse.
 std::vector<uint8_t> compress(const uint8_t* data, size_t size, int method, bool best = false);
+
+// Packs data[history, size) onto bits, its matches reaching back into the
+// history before it (the quick parse; the best parse packs the stretch alone).
+// The bits continue the stream of the stretches before: a large file is packed
+// a stretch at a time into one member.
+void compress_stretch(const uint8_t* data, size_t history, size_t size, int method, bool best, BitWriter& bits);
 
 struct PackedPrefix {
   std::vector<uint8_t> bytes;

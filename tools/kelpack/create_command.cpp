@@ -21,6 +21,7 @@
 #include "resources/install_script.h"
 #include "source_tree.h"
 #include "staged_output.h"
+#include "streamed_member.h"
 #include "format/dos_name.h"
 #include "format/volume_name.h"
 #include "compressor.h"
@@ -35,6 +36,11 @@ namespace fs = std::filesystem;
 constexpr size_t kLargestComment = 2047;
 constexpr off_t kLargestMemberFile = off_t{1} << 31;  // sizes are signed 32-bit
 constexpr size_t kSmallestPart = 16;  // a volume with less room than this ends early
+// Without volumes, files this large are packed a stretch at a time straight into
+// the archive rather than read whole; smaller ones are packed ahead on every core.
+constexpr uint64_t kStreamFrom = 8u << 20;
+// Without volumes, the archive goes to disk whenever this much is waiting.
+constexpr size_t kSpillFrom = 4u << 20;
 
 struct InputFile {
   std::string host;
@@ -42,6 +48,7 @@ struct InputFile {
   uint32_t dos_time;
   uint16_t mode;
   bool text;
+  bool streamed = false;  // packed a stretch at a time (see kStreamFrom)
 };
 
 bool matches_any(const std::vector<std::string>& globs, const std::string& name) {
@@ -82,16 +89,34 @@ class VolumeWriter {
     return used >= limit_ ? 0 : limit_ - used;
   }
   bool fresh() const { return members_in_volume_ == 0; }
-  void add(const MemberRecord& record, const std::vector<uint8_t>& packed) {
-    if (current_.empty()) start_volume();
+  bool add(const MemberRecord& record, const std::vector<uint8_t>& packed) {
+    if (current_.empty() && file_ == nullptr) start_volume();
     std::vector<uint8_t> h = member_header(record);
     current_.insert(current_.end(), h.begin(), h.end());
     current_.insert(current_.end(), packed.begin(), packed.end());
     ++members_in_volume_;
+    return limit_ != 0 || current_.size() < kSpillFrom || spill() != nullptr;
   }
+  // Without volumes only: the archive file with all that was added so far written
+  // to it, open at its end for a member to be written straight into it; null when
+  // that fails (the reason is printed).
+  std::FILE* spill() {
+    if (limit_ != 0) return nullptr;
+    std::string error;
+    if (file_ == nullptr) file_ = outputs_.open(volume_path(base_, volume_), error);
+    if (file_ != nullptr && !current_.empty() && std::fwrite(current_.data(), 1, current_.size(), file_) != current_.size())
+      error = host_error(volume_path(base_, volume_), errno);
+    if (!error.empty()) {
+      std::fprintf(stderr, "kelpack create: %s\n", error.c_str());
+      return nullptr;
+    }
+    current_.clear();
+    return file_;
+  }
+  void streamed() { ++members_in_volume_; }
   bool next_volume() { return finish(true) && (start_volume(), true); }
   bool finish(bool continues = false) {
-    if (current_.empty()) start_volume();
+    if (current_.empty() && file_ == nullptr) start_volume();
     if (continues) current_[2 + 2 + 4] |= kFlagVolume;  // the main header's flags byte
     if (continues) {
       // The main header's CRC must follow the changed flags.
@@ -102,7 +127,8 @@ class VolumeWriter {
     current_.insert(current_.end(), kEndOfArchive.begin(), kEndOfArchive.end());
     std::string path = volume_path(base_, volume_);
     std::string error;
-    std::FILE* out = outputs_.open(path, error);
+    std::FILE* out = file_ != nullptr ? file_ : outputs_.open(path, error);
+    file_ = nullptr;
     if (out != nullptr && std::fwrite(current_.data(), 1, current_.size(), out) != current_.size())
       error = host_error(path, errno);
     if (!error.empty()) {
@@ -122,7 +148,8 @@ class VolumeWriter {
   std::string base_, name_, comment_;
   uint64_t limit_;
   uint32_t now_;
-  std::vector<uint8_t> current_;
+  std::vector<uint8_t> current_;  // what is not yet written of the current volume
+  std::FILE* file_ = nullptr;     // the archive, once spilled (no volumes)
   int volume_ = 0;
   int members_in_volume_ = 0;
 };
@@ -191,6 +218,10 @@ std::vector<Prepared> prepare(const std::vector<InputFile>& files, size_t first,
   auto work = [&] {
     for (size_t i; (i = next++) < last;) {
       Prepared& p = out[i - first];
+      if (files[i].streamed) {
+        p.readable = true;
+        continue;
+      }
       std::ifstream in(files[i].host, std::ios::binary | std::ios::ate);
       if (!in) continue;
       p.data.resize(static_cast<size_t>(in.tellg()));
@@ -276,6 +307,7 @@ bool collect_inputs(const CreateOptions& o, const std::string& comment, std::vec
     f.dos_time = dos_time_of(st.st_mtime);
     f.mode = 0x20 | ((st.st_mode & 0222) == 0 || ::access(f.host.c_str(), W_OK) != 0 ? 0x01 : 0x00);
     f.text = matches_any(o.text_globs, f.name);
+    f.streamed = o.volume_size == 0 && static_cast<uint64_t>(st.st_size) >= kStreamFrom;
     MemberNameRules::Finding finding = rules.add(f.name);
     if (finding.long_name)
       std::fprintf(stderr, "kelpack create: warning: %s is not a DOS 8.3 name\n", f.name.c_str());
@@ -359,7 +391,7 @@ int create_command(const CreateOptions& o) {
       size_t end = index, bytes = 0;
       while (end < files.size() && end - index < kBatchFiles && (bytes < kBatchBytes || end == index)) {
         std::error_code size_error;
-        bytes += static_cast<size_t>(fs::file_size(files[end].host, size_error));
+        if (!files[end].streamed) bytes += static_cast<size_t>(fs::file_size(files[end].host, size_error));
         ++end;
       }
       batch = prepare(files, index, end, o.method, o.best, packed_bytes);
@@ -373,6 +405,27 @@ int create_command(const CreateOptions& o) {
       if (host_file_readable(f.host, error)) error = f.host + ": the read failed";
       std::fprintf(stderr, "kelpack create: %s\n", error.c_str());
       return kExitDamage;
+    }
+    if (f.streamed) {
+      MemberRecord r;
+      r.name = f.name;
+      r.file_type = f.text ? 1 : 0;
+      r.flags = f.name.find('/') != std::string::npos ? kFlagPathTranslated : 0;
+      r.dos_time = f.dos_time;
+      r.file_mode = f.mode;
+      std::FILE* out = writer.spill();
+      if (out == nullptr) return kExitDamage;
+      std::string error;
+      auto shown = [](uint64_t done, void* base) { progress().update(*static_cast<uint64_t*>(base) + done); };
+      if (!write_streamed_member(out, o.archive, f.host, r, o.method, o.best, shown, &packed_bytes, error)) {
+        std::fprintf(stderr, "kelpack create: %s\n", error.c_str());
+        return kExitDamage;
+      }
+      writer.streamed();
+      std::error_code size_error;
+      packed_bytes += fs::file_size(f.host, size_error);
+      progress().update(packed_bytes);
+      continue;
     }
     std::vector<uint8_t>& data = p.data;
     if (data.size() > 0xFFFFFFFFu) {
@@ -417,7 +470,7 @@ int create_command(const CreateOptions& o) {
         r.flags |= kFlagExtFile;
         r.extended_position = static_cast<uint32_t>(done);
       }
-      writer.add(r, packed);
+      if (!writer.add(r, packed)) return kExitDamage;
       done += n;
       if (done >= data.size()) break;
       if (!writer.next_volume()) return kExitDamage;

@@ -80,11 +80,14 @@ class Chains {
 
 }  // namespace
 
-std::vector<Token> parse(const uint8_t* data, size_t size, const ParseSettings& s) {
+std::vector<Token> parse(const uint8_t* data, size_t size, const ParseSettings& s, size_t start) {
   std::vector<Token> tokens;
-  tokens.reserve(size / 3 + 16);
+  start = std::min(start, size);
+  tokens.reserve((size - start) / 3 + 16);
   Chains chains(data, size, s);
-  size_t pos = 0;
+  // Only the history a match can reach is indexed.
+  for (size_t k = start - std::min<size_t>(start, static_cast<size_t>(s.max_distance)); k < start; ++k) chains.insert(k);
+  size_t pos = start;
   size_t misses = 0;  // literals in a row
   while (pos < size) {
     Token match = chains.longest(pos, s.chain_depth);

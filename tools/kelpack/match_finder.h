@@ -25,7 +25,8 @@ struct ParseSettings {
   bool skip_misses = false;  // step faster through data without matches
 };
 
-// Turns data into literals and matches.
-std::vector<Token> parse(const uint8_t* data, size_t size, const ParseSettings& settings);
+// Turns data[start, size) into literals and matches; the bytes before start are
+// history that matches may reach back into (a file packed a stretch at a time).
+std::vector<Token> parse(const uint8_t* data, size_t size, const ParseSettings& settings, size_t start = 0);
 
 }  // namespace kel::pack
