@@ -81,6 +81,34 @@ TEST(KelpackCreate, RandomTreesRoundTripForEveryMethod) {
   }
 }
 
+// Files of 8 MiB and more are packed a stretch of 1 MiB at a time: matches
+// reach back across a stretch's edge, a file that does not shrink is stored in
+// place of its packed form, and the small file after them still lands behind.
+TEST(KelpackCreate, LargeFilesArePackedAStretchAtATime) {
+  TempDirs dirs;
+  std::mt19937 rng(2026);
+  std::string tree = dirs.make("tree");
+  write_file(tree + "/BIG.DAT", sample(rng, (9u << 20) + 12345, 3));
+  write_file(tree + "/SUB/NOISE.BIN", sample(rng, (8u << 20) + 1, 0));
+  write_file(tree + "/SUB/AFTER.TXT", sample(rng, 3000, 2));
+  auto expected = tree_of(tree);
+  for (int method = 0; method <= 4; ++method) {
+    std::string mode = "--method " + std::to_string(method);
+    std::string archive = dirs.path("L" + std::to_string(method) + ".ARJ");
+    ASSERT_EQ(run_command(kKelpackBinary + " create " + mode + " " + archive + " " + tree + " >/dev/null 2>&1"), 0)
+        << mode;
+    EXPECT_EQ(run_command(kKelpackBinary + " test " + archive + " >/dev/null"), 0) << mode;
+    std::string out = dirs.make("out" + std::to_string(method));
+    EXPECT_EQ(run_command(kKelpackBinary + " extract " + archive + " " + out + " >/dev/null"), 0) << mode;
+    EXPECT_EQ(tree_of(out), expected) << mode;
+    // The compressible file shrinks; the noise is stored, not grown.
+    std::string listing = run_output(kKelpackBinary + " list " + archive);
+    EXPECT_NE(listing.find("stored    8388609    8388609"), std::string::npos) << mode << listing;
+    if (method != 0) EXPECT_LT(fs::file_size(archive), (8u << 20) + (7u << 20)) << mode;
+    if (have("arj")) EXPECT_EQ(run_command("arj t " + archive + " >/dev/null 2>&1"), 0) << mode;
+  }
+}
+
 TEST(KelpackCreate, ArjGivesTheTreeBackAndShowsTheComment) {
   if (!have("arj")) GTEST_SKIP() << "arj is not installed";
   TempDirs dirs;
