@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/drives.h"
-#include "platform/signals.h"
-#include "platform/terminal_console.h"
+#include "platform/linux/signals.h"
+#include "platform/linux/terminal_console.h"
 #include "platform/video.h"
 #include "shell/program_table.h"
 #include "shell/startup.h"

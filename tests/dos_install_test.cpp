@@ -13,8 +13,8 @@
 #include "console_support.h"
 #include "dosbox_support.h"
 #include "installer_support.h"
-#include "platform/cp437.h"
 #include "platform/files.h"
+#include "platform/linux/cp437.h"
 #include "shell/startup.h"
 #include "test_support.h"
 

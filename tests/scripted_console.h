@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_backend.h"
+#include "platform/linux/console_backend.h"
 
 namespace kel::platform {
 

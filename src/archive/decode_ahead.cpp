@@ -17,7 +17,7 @@
 #include "console/messages.h"
 #include "decode/fast_decoder.h"
 #include "platform/files.h"
-#include "platform/processors.h"
+#include "platform/linux/processors.h"
 
 namespace kel {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "console/screen.h"
 #include "console/windows.h"
-#include "platform/terminal_console.h"
+#include "platform/linux/terminal_console.h"
 #include "platform/video.h"
 #include "resources/catalog.h"
 

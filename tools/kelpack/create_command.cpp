@@ -26,7 +26,7 @@
 #include "format/volume_name.h"
 #include "compressor.h"
 #include "session.h"
-#include "platform/processors.h"
+#include "platform/linux/processors.h"
 
 namespace kel::pack {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/console_backend.h"
+#include "platform/linux/console_backend.h"
 
 namespace kel::pack {
 

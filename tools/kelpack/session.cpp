@@ -5,7 +5,7 @@
 
 #include "archive/crc.h"
 #include "fs/compose_path.h"
-#include "platform/batch_console.h"
+#include "platform/linux/batch_console.h"
 #include "platform/drives.h"
 #include "resources/catalog.h"
 #include "resources/shipped_catalog.h"

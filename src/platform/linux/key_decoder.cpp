@@ -1,6 +1,6 @@
-#include "platform/key_decoder.h"
+#include "platform/linux/key_decoder.h"
 
-#include "platform/cp437.h"
+#include "platform/linux/cp437.h"
 
 namespace kel::platform {
 namespace {

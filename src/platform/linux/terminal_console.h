@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/console_backend.h"
+#include "platform/linux/console_backend.h"
 
 namespace kel::platform {
 

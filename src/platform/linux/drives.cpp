@@ -1,6 +1,6 @@
 #include "platform/drives.h"
 
-#include "platform/host_walk.h"
+#include "platform/linux/host_walk.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "platform/batch_console.h"
+#include "platform/linux/batch_console.h"
 
 #include <unistd.h>
 

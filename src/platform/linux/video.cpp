@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/console_backend.h"
-#include "platform/cp437.h"
+#include "platform/linux/console_backend.h"
+#include "platform/linux/cp437.h"
 
 namespace kel::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/host_walk.h"
+#include "platform/linux/host_walk.h"
 
 #include <fcntl.h>
 #include <limits.h>

@@ -1,4 +1,4 @@
-#include "platform/terminal_console.h"
+#include "platform/linux/terminal_console.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/key_decoder.h"
 #include "platform/keyboard.h"
-#include "platform/signals.h"
-#include "platform/terminfo.h"
+#include "platform/linux/cp437.h"
+#include "platform/linux/key_decoder.h"
+#include "platform/linux/signals.h"
+#include "platform/linux/terminfo.h"
 #include "platform/video.h"
 
 namespace kel::platform {

@@ -1,4 +1,4 @@
-#include "platform/signals.h"
+#include "platform/linux/signals.h"
 
 #include <signal.h>
 #include <unistd.h>

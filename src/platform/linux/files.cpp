@@ -19,7 +19,7 @@
 #include "format/dos_name.h"
 #include "format/dos_time.h"
 #include "platform/drives.h"
-#include "platform/signals.h"
+#include "platform/linux/signals.h"
 
 namespace kel::platform {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/console_backend.h"
+#include "platform/linux/console_backend.h"
 
 namespace kel::platform {
 

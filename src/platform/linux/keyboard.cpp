@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "platform/console_backend.h"
+#include "platform/linux/console_backend.h"
 #include "platform/video.h"
 
 namespace kel::platform {
