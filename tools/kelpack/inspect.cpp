@@ -19,7 +19,7 @@
 #include "fs/member_name.h"
 #include "member_rules.h"
 #include "resources/install_script.h"
-#include "platform/cp437.h"
+#include "platform/linux/cp437.h"
 #include "platform/files.h"
 #include "check_command.h"
 #include "host_read.h"
