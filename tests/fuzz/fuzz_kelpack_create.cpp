@@ -1,7 +1,9 @@
 // kelpack create on inputs of any bytes: an install script, a --text pattern and
 // a tree of files with names of any bytes (no '/', so the fuzzer's tree stays in
-// its folder). Whatever create accepts, kelpack test must find sound: every
-// archive it writes can be read back. Input: a byte for the method, a byte for
+// its folder). Whatever create accepts must decode sound: every member of every
+// archive it writes reads back to its CRC. (The rule checks of kelpack check are
+// stricter than create on purpose: create warns where check refuses, e.g. an
+// unknown script keyword, which the installer passes over.) Input: a byte for the method, a byte for
 // the volume size, then NUL-separated fields: script, pattern, then name and
 // content pairs.
 #include <fcntl.h>
@@ -75,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ::close(saved);
   ::close(null);
   if (created != kel::pack::kExitOk) return 0;
-  if (kel::pack::test_command(o.archive) != kel::pack::kExitOk) __builtin_trap();
+  std::string dos = kel::pack::open_session(o.archive);
+  if (dos.empty() || kel::pack::test_archive(dos, 0) != 0) __builtin_trap();
   return 0;
 }
