@@ -104,8 +104,12 @@ TEST(KelpackCreate, LargeFilesArePackedAStretchAtATime) {
     // The compressible file shrinks; the noise is stored, not grown.
     std::string listing = run_output(kKelpackBinary + " list " + archive);
     EXPECT_NE(listing.find("stored    8388609    8388609"), std::string::npos) << mode << listing;
-    if (method != 0) EXPECT_LT(fs::file_size(archive), (8u << 20) + (7u << 20)) << mode;
-    if (have("arj")) EXPECT_EQ(run_command("arj t " + archive + " >/dev/null 2>&1"), 0) << mode;
+    if (method != 0) {
+      EXPECT_LT(fs::file_size(archive), (8u << 20) + (7u << 20)) << mode;
+    }
+    if (have("arj")) {
+      EXPECT_EQ(run_command("arj t " + archive + " >/dev/null 2>&1"), 0) << mode;
+    }
   }
 }
 
@@ -265,7 +269,9 @@ TEST(KelpackCheck, ScriptDirectoriesNoDosPathHoldsAreProblems) {
     int status = -1;
     std::string out = run_output(kKelpackBinary + " check " + archive + " 2>&1", &status);
     EXPECT_EQ(status, c.problem != nullptr ? 1 : 0) << c.script << "\n" << out;
-    if (c.problem != nullptr) EXPECT_NE(out.find(c.problem), std::string::npos) << c.script << "\n" << out;
+    if (c.problem != nullptr) {
+      EXPECT_NE(out.find(c.problem), std::string::npos) << c.script << "\n" << out;
+    }
   }
 }
 

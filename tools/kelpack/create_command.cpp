@@ -16,6 +16,7 @@
 
 #include "arj_writer.h"
 #include "host_read.h"
+#include "install_checks.h"
 #include "member_rules.h"
 #include "progress_bar.h"
 #include "resources/install_script.h"
@@ -364,6 +365,13 @@ int create_command(const CreateOptions& o) {
       std::fprintf(stderr, "kelpack create: %s: the install script holds a NUL byte\n", o.script.c_str());
       return kExitDamage;
     }
+    // The installer passes over what it does not know without a word; the author
+    // of the script hears of it here, as kelpack check would report it.
+    Problems problems;
+    std::string target;
+    check_script(comment, target, problems);
+    for (const std::string& text : problems)
+      std::fprintf(stderr, "kelpack create: warning: %s: %s\n", o.script.c_str(), text.c_str());
   }
 
   std::vector<InputFile> files;
