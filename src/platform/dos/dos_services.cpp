@@ -189,6 +189,12 @@ int find_next() {
   return call_dos(r) ? 0 : -1;
 }
 
+void release_time_slice() {
+  asm volatile("int $0x28" : : : "memory", "ax", "bx", "cx", "dx", "si", "di");
+  uint16_t ax = 0x1680;
+  asm volatile("int $0x2F" : "+a"(ax) : : "memory", "bx", "cx", "dx", "si", "di");
+}
+
 uint8_t read_char_no_echo() {
   Registers r;
   r.ax = 0x0700;

@@ -23,6 +23,11 @@ int set_attributes(const char* path, uint16_t attributes);  // 4301h
 int get_file_time(int handle, uint16_t& date, uint16_t& time);  // 5700h
 int set_file_time(int handle, uint16_t date, uint16_t time);  // 5701h
 
+// While waiting for the user: INT 28h (DOS is idle) and INT 2Fh AX=1680h (the
+// rest of this time slice goes to other programs: Windows, OS/2, DOSBox and the
+// multitaskers answer it). Where nothing answers, both return at once.
+void release_time_slice();
+
 // Folders and drives.
 int make_directory(const char* path);  // 39h
 int change_directory(const char* path);  // 3Bh

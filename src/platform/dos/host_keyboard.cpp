@@ -22,8 +22,9 @@ uint8_t dos_read_char() {
 void keyboard_wait() {
   console_present();
   if (dos::test_hooks_active()) dos::test_wait_for_key();
-  while (!bios_key_waiting() && !keyboard_exhausted()) {
-  }
+  // A wait never spins the processor away from other programs: each look at the
+  // keyboard that finds nothing gives the time slice back.
+  while (!bios_key_waiting() && !keyboard_exhausted()) dos::release_time_slice();
 }
 
 bool keyboard_exhausted() {
