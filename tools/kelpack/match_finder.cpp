@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "match_length.h"
+
 namespace kel::pack {
 namespace {
 
@@ -12,25 +14,6 @@ constexpr uint32_t kWindowSize = 32768;  // a power of two above the largest dis
 constexpr uint32_t kWindowMask = kWindowSize - 1;
 constexpr int32_t kNone = -1;
 
-inline uint32_t hash3(const uint8_t* p) {
-  uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
-  return (v * 2654435761u) >> (32 - kHashBits);
-}
-
-// How many bytes at a and b agree, up to limit; eight at a time where it can.
-inline size_t match_length(const uint8_t* a, const uint8_t* b, size_t limit) {
-  size_t n = 0;
-  while (n + 8 <= limit) {
-    uint64_t x, y;
-    std::memcpy(&x, a + n, 8);
-    std::memcpy(&y, b + n, 8);
-    if (uint64_t diff = x ^ y) return n + static_cast<size_t>(__builtin_ctzll(diff) >> 3);
-    n += 8;
-  }
-  while (n < limit && a[n] == b[n]) ++n;
-  return n;
-}
-
 class Chains {
  public:
   Chains(const uint8_t* data, size_t size, const ParseSettings& s)
@@ -38,7 +21,7 @@ class Chains {
 
   void insert(size_t pos) {
     if (pos + kMinMatch > size_) return;
-    uint32_t h = hash3(data_ + pos);
+    uint32_t h = hash3(data_ + pos, kHashBits);
     prev_[pos & kWindowMask] = head_[h];
     head_[h] = static_cast<int32_t>(pos);
   }
@@ -49,14 +32,14 @@ class Chains {
     if (pos + kMinMatch > size_) return best;
     size_t limit = std::min<size_t>(kMaxMatch, size_ - pos);
     const uint8_t* here = data_ + pos;
-    int32_t candidate = head_[hash3(here)];
+    int32_t candidate = head_[hash3(here, kHashBits)];
     int best_length = kMinMatch - 1;
     while (candidate != kNone && depth-- > 0) {
       size_t distance = pos - static_cast<size_t>(candidate);
       if (distance > static_cast<size_t>(s_.max_distance)) break;
       const uint8_t* there = data_ + candidate;
       if (there[best_length] == here[best_length] && there[0] == here[0] && there[1] == here[1]) {
-        size_t n = match_length(here, there, limit);
+        size_t n = match_length(here, there, 0, limit);
         if (static_cast<int>(n) > best_length) {
           best_length = static_cast<int>(n);
           best = Token{static_cast<uint16_t>(n), static_cast<uint16_t>(distance - 1)};

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "match_length.h"
+
 namespace kel::pack {
 namespace {
 
@@ -10,29 +12,11 @@ constexpr int kLargestHashBits = 16;
 constexpr uint32_t kLargestSlots = 32768;  // a power of two above the largest distance
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-inline uint32_t hash3(const uint8_t* p, int bits) {
-  uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
-  return (v * 2654435761u) >> (32 - bits);
-}
-
 // Small files get small tables: clearing them would cost more than the search.
 int bits_for(size_t size, int largest) {
   int bits = 8;
   while (bits < largest && (size_t{1} << bits) < size) ++bits;
   return bits;
-}
-
-// How many bytes at a and b agree, from n on, up to limit.
-inline size_t extend(const uint8_t* a, const uint8_t* b, size_t n, size_t limit) {
-  while (n + 8 <= limit) {
-    uint64_t x, y;
-    std::memcpy(&x, a + n, 8);
-    std::memcpy(&y, b + n, 8);
-    if (uint64_t diff = x ^ y) return n + static_cast<size_t>(__builtin_ctzll(diff) >> 3);
-    n += 8;
-  }
-  while (n < limit && a[n] == b[n]) ++n;
-  return n;
 }
 
 }  // namespace
@@ -76,7 +60,7 @@ size_t MatchTree::find(size_t pos, Match* out) {
     }
     uint32_t* pair = &sons_[2 * (candidate & slot_mask_)];
     const uint8_t* there = data_ + candidate;
-    size_t n = extend(here, there, std::min(smaller_len, larger_len), limit);
+    size_t n = match_length(here, there, std::min(smaller_len, larger_len), limit);
     if (n > best) {
       best = n;
       out[found++] = Match{static_cast<uint16_t>(n), static_cast<uint16_t>(pos - candidate - 1)};
