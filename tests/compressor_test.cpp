@@ -82,6 +82,23 @@ TEST(Compressor, BestPacksNoLargerThanQuick) {
   }
 }
 
+TEST(Compressor, BestStretchReachesIntoTheWindowBeforeIt) {
+  // Noise, then the same noise again: the second stretch is one long repeat of
+  // the window before it, and nothing at all on its own.
+  std::mt19937 rng(5);
+  std::vector<uint8_t> data(12000);
+  for (auto& b : data) b = static_cast<uint8_t>(rng());
+  data.insert(data.end(), data.begin(), data.end());
+  for (bool method4 : {false, true}) {
+    pack::TokenPlan plan = method4 ? pack::best_method4_plan(data.data(), data.size(), 12000)
+                                   : pack::best_huffman_plan(data.data(), data.size(), 12000);
+    size_t bytes = 0;
+    for (const pack::Token& t : plan.tokens) bytes += t.length == 0 ? 1 : t.length;
+    EXPECT_EQ(bytes, 12000u);
+    EXPECT_LT(plan.tokens.size(), 200u) << method4;
+  }
+}
+
 TEST(Compressor, PrefixFillsItsBudgetAndDecodes) {
   use_scripted_console();
   std::vector<uint8_t> data = sample(120000, 9);

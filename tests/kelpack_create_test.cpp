@@ -92,8 +92,10 @@ TEST(KelpackCreate, LargeFilesArePackedAStretchAtATime) {
   write_file(tree + "/SUB/NOISE.BIN", sample(rng, (8u << 20) + 1, 0));
   write_file(tree + "/SUB/AFTER.TXT", sample(rng, 3000, 2));
   auto expected = tree_of(tree);
-  for (int method = 0; method <= 4; ++method) {
-    std::string mode = "--method " + std::to_string(method);
+  // The best parse too: each stretch's matches reach back into the one before.
+  const char* modes[] = {"--method 0", "--method 1", "--method 2", "--method 3", "--method 4", "--method 4 --best"};
+  for (int method = 0; method < 6; ++method) {
+    std::string mode = modes[method];
     std::string archive = dirs.path("L" + std::to_string(method) + ".ARJ");
     ASSERT_EQ(run_command(kKelpackBinary + " create " + mode + " " + archive + " " + tree + " >/dev/null 2>&1"), 0)
         << mode;
@@ -163,7 +165,7 @@ TEST(KelpackCreate, VolumesOfDiskSizesAreFull) {
     const char* mode;
     uint64_t bytes;
   };
-  const Case cases[] = {{"360K", "--best", 356352}, {"720K", "--method 4", 730112}, {"1200K", "", 1213952},
+  const Case cases[] = {{"360K", "--best", 362496}, {"720K", "--method 4", 730112}, {"1200K", "", 1213952},
                         {"1440K", "", 1457664}, {"300000", "-9 --method 2", 300000}};
   for (const Case& c : cases) {
     // A little more than one volume's worth: stored parts, packed parts, and a

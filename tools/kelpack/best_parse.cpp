@@ -65,13 +65,14 @@ size_t bytes_of(const Token* t, size_t n) {
 
 }  // namespace
 
-TokenPlan best_huffman_plan(const uint8_t* data, size_t size) {
+TokenPlan best_huffman_plan(const uint8_t* data, size_t size, size_t start) {
   TokenPlan plan;
   MatchTree tree(data, size, kHuffmanWindow, kTreeDepth);
   Candidates candidates;
+  candidates.collect(tree, 0, start);  // the window joins the tree
   OptimalParser parser;
   std::vector<Token> rough, trial;
-  for (size_t from = 0; from < size; from += kStretch) {
+  for (size_t from = start; from < size; from += kStretch) {
     size_t to = std::min(size, from + kStretch);
     candidates.collect(tree, from, to);
     // A quick parse gives the stretch's first statistics and where its blocks
@@ -110,10 +111,11 @@ TokenPlan best_huffman_plan(const uint8_t* data, size_t size) {
   return plan;
 }
 
-TokenPlan best_method4_plan(const uint8_t* data, size_t size) {
+TokenPlan best_method4_plan(const uint8_t* data, size_t size, size_t start) {
   TokenPlan plan;
   MatchTree tree(data, size, kMethod4MaxDistance, kTreeDepth);
   Candidates candidates;
+  candidates.collect(tree, 0, start);  // the window joins the tree
   OptimalParser parser;
   Prices prices;
   prices.literal.fill(kMethod4LiteralBits);
@@ -121,7 +123,7 @@ TokenPlan best_method4_plan(const uint8_t* data, size_t size) {
   prices.distance.resize(kMethod4MaxDistance);
   for (uint32_t d = 0; d < static_cast<uint32_t>(kMethod4MaxDistance); ++d)
     prices.distance[d] = static_cast<uint32_t>(method4_position_bits(d));
-  for (size_t from = 0; from < size; from += kStretch) {
+  for (size_t from = start; from < size; from += kStretch) {
     size_t to = std::min(size, from + kStretch);
     candidates.collect(tree, from, to);
     parser.parse(data, from, to, candidates, prices, plan.tokens);

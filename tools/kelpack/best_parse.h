@@ -11,7 +11,9 @@
 
 namespace kel::pack {
 
-TokenPlan best_huffman_plan(const uint8_t* data, size_t size);
-TokenPlan best_method4_plan(const uint8_t* data, size_t size);
+// Plans data[start, size); the bytes before start are the window that matches
+// may reach back into (the end of the stretch packed before).
+TokenPlan best_huffman_plan(const uint8_t* data, size_t size, size_t start = 0);
+TokenPlan best_method4_plan(const uint8_t* data, size_t size, size_t start = 0);
 
 }  // namespace kel::pack

@@ -28,7 +28,7 @@ ParseSettings settings_for(int method) {
 // is the same for all three.
 TokenPlan plan_for(const uint8_t* data, size_t size, int method, bool best, size_t start = 0) {
   if (best)
-    return method == 4 ? best_method4_plan(data + start, size - start) : best_huffman_plan(data + start, size - start);
+    return method == 4 ? best_method4_plan(data, size, start) : best_huffman_plan(data, size, start);
   TokenPlan plan;
   plan.tokens = parse(data, size, settings_for(method), start);
   if (method != 4) {

@@ -109,7 +109,7 @@ bool volume_size(const std::string& v, uint64_t& bytes) {
   static const struct {
     const char* name;
     uint64_t bytes;
-  } kDisks[] = {{"360K", 356352}, {"720K", 730112}, {"1200K", 1213952}, {"1440K", 1457664}};
+  } kDisks[] = {{"360K", 362496}, {"720K", 730112}, {"1200K", 1213952}, {"1440K", 1457664}};
   for (const auto& d : kDisks) {
     if (v == d.name) {
       bytes = d.bytes;
