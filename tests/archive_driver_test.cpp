@@ -85,6 +85,41 @@ TEST_F(ArchiveDriverTest, TextMembersAreWrittenWithCrLf) {
   EXPECT_EQ(g_crc_errors, 0);  // the CRC covers the bytes before translation
 }
 
+// Text files made on DOS already end their lines in CR LF: only a lone LF gets
+// its CR, also where the CR ends one volume's part and the LF begins the next.
+TEST_F(ArchiveDriverTest, TextLineEndsBecomeCrLfOnce) {
+  struct Case {
+    const char* name;
+    std::string stored, written;
+  } cases[] = {
+      {"LF.TXT", "a\nb\n", "a\r\nb\r\n"},
+      {"CRLF.TXT", "a\r\nb\r\n", "a\r\nb\r\n"},
+      {"CR.TXT", "a\rb\r", "a\rb\r"},
+      {"MIXED.TXT", "\n\r\n\r\r\n\n\rz", "\r\n\r\n\r\r\n\r\n\rz"},
+      {"ZERO.TXT", std::string("a\0\nb", 4), std::string("a\0\r\nb", 5)},
+  };
+  std::vector<ArjMember> members;
+  for (const Case& k : cases) {
+    members.push_back(stored_member(k.name, {k.stored.begin(), k.stored.end()}));
+    members.back().file_type = 1;
+  }
+  ArjMember head = stored_member("SPLIT.TXT", {'a', '\r'});
+  head.file_type = 1;
+  head.flags = 0x04;  // goes on in the next volume
+  members.push_back(head);
+  ArjMember rest = stored_member("SPLIT.TXT", {'\n', 'b', '\n'});
+  rest.file_type = 1;
+  rest.extended_position = 2;
+  write_file(a("LINES.ARJ"), build_arj(members, "", 0x04));
+  write_file(a("LINES.A01"), build_arj({rest}));
+  ASSERT_EQ(process_archive("A:\\LINES.ARJ", 0, "C:\\L\\", nullptr), 0);
+  for (const Case& k : cases)
+    EXPECT_EQ(read_file(c(std::string("L/") + k.name)), std::vector<uint8_t>(k.written.begin(), k.written.end()))
+        << k.name;
+  EXPECT_EQ(read_file(c("L/SPLIT.TXT")), (std::vector<uint8_t>{'a', '\r', '\n', 'b', '\r', '\n'}));
+  EXPECT_EQ(g_crc_errors, 0);
+}
+
 TEST_F(ArchiveDriverTest, VolumesJoinAndSplitMembersAreWhole) {
   copy_reference({"vol.arj", "vol.a01", "stored.arj", "stored.a01", "stored.a02"});
   ASSERT_EQ(process_archive("A:\\VOL.ARJ", 0, "C:\\V\\", nullptr), 0);
