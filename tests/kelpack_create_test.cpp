@@ -248,6 +248,16 @@ TEST(KelpackCreate, Limits) {
   EXPECT_EQ(status, 1);
   EXPECT_NE(out.find("HUGE.DAT: 2147483648 bytes; an archive takes files below 2 GiB"), std::string::npos) << out;
   EXPECT_FALSE(file_exists(dirs.path("H.ARJ")));
+
+  // Volumes end at .A99: a set that needs more is refused, and nothing is left.
+  std::string noise_tree = dirs.make("noise");
+  std::mt19937 rng(5);
+  write_file(noise_tree + "/NOISE.DAT", sample(rng, 110000, 0));
+  std::string set = dirs.make("set");
+  out = run_output(kKelpackBinary + " create --volume-size 1024 " + set + "/N.ARJ " + noise_tree + " 2>&1", &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(out.find("more than 100 volumes"), std::string::npos) << out;
+  EXPECT_TRUE(fs::is_empty(set));
 }
 
 // A directory the installer would pass over is a problem kelpack check names.

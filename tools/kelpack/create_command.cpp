@@ -36,6 +36,7 @@ namespace fs = std::filesystem;
 
 constexpr size_t kLargestComment = 2047;
 constexpr off_t kLargestMemberFile = off_t{1} << 31;  // sizes are signed 32-bit
+constexpr int kLastVolume = 99;  // .A99
 constexpr size_t kSmallestPart = 16;  // a volume with less room than this ends early
 // Without volumes, files this large are packed a stretch at a time straight into
 // the archive rather than read whole; smaller ones are packed ahead on every core.
@@ -115,7 +116,17 @@ class VolumeWriter {
     return file_;
   }
   void streamed() { ++members_in_volume_; }
-  bool next_volume() { return finish(true) && (start_volume(), true); }
+  bool next_volume() {
+    // The installer and arj agree on the names up to .A99; arj goes on with .100,
+    // while the installer's two digits would start again at .A00 and the set
+    // would write over its own volumes.
+    if (volume_ >= kLastVolume) {
+      std::fprintf(stderr, "kelpack create: more than %d volumes (the last is .A%02d): --volume-size is too small\n",
+                   kLastVolume + 1, kLastVolume);
+      return false;
+    }
+    return finish(true) && (start_volume(), true);
+  }
   bool finish(bool continues = false) {
     if (current_.empty() && file_ == nullptr) start_volume();
     if (continues) current_[2 + 2 + 4] |= kFlagVolume;  // the main header's flags byte
