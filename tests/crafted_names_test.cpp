@@ -48,6 +48,7 @@ const std::vector<CraftedName>& crafted_names() {
       {"*.*", ""},
       {"A|B.TXT", ""},
       {"\x1b]0;TITLE\x07.TXT", ""},
+      {"LINE\nFEED.TXT", ""},
       {"\x80\xe5\xff.TXT", "\x80\xe5\xff.TXT"},
       {"DEEP/er\\X.TXT", "DEEP/ER/X.TXT"},
       {std::string(79, 'L'), ""},
@@ -117,7 +118,7 @@ class CraftedNamesTest : public ::testing::Test {
     for (size_t at = output.find(" skipped"); at != std::string::npos; at = output.find(" skipped", at + 1)) ++skipped;
     EXPECT_EQ(skipped, refused) << output;
     for (const char* shown : {"..\\..\\VICTIM.TXT skipped", "CON skipped", "nul.txt skipped", "TRAIL. skipped",
-                              "?]0;TITLE?.TXT skipped"})
+                              "?]0;TITLE?.TXT skipped", "LINE?FEED.TXT skipped"})
       EXPECT_NE(output.find(shown), std::string::npos) << shown << "\n" << output;
     expect_no_control_bytes(output);
   }
@@ -180,6 +181,10 @@ TEST_F(CraftedNamesTest, KelpackListWarnsOfEveryNameNotWrittenAsStored) {
   // The 79-character name fits on its own; only a target in front makes it too long.
   EXPECT_EQ(warned, refused - 1) << out;
   EXPECT_NE(out.find("the installer writes it below the target as ESC2.TXT"), std::string::npos) << out;
+  expect_no_control_bytes(out);
+  out = run_output(kKelpackBinary + " check " + dist_ + "/EVIL.ARJ 2>&1", &status);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find("LINE?FEED.TXT: the installer skips this name"), std::string::npos) << out;
   expect_no_control_bytes(out);
 }
 

@@ -91,7 +91,11 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
         char stored[kPathSize];
         std::strcpy(stored, entry.path);
         if (entry.name_too_long || !place_member_name(target, entry.path)) {
-          // A name that cannot be placed below the target is skipped.
+          // A name that cannot be placed below the target is skipped. The message
+          // shows its control bytes as the screen does: a line feed in it would
+          // otherwise start a line of the archive's making.
+          for (char* p = stored; *p; ++p)
+            if (is_control_byte(static_cast<uint8_t>(*p))) *p = kControlShownAs;
           show_kept_message(nullptr, 108, {stored});
           skip_member();
         } else {
