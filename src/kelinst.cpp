@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/screen.h"
 #include "platform/drives.h"
 #include "platform/linux/signals.h"
 #include "platform/linux/terminal_console.h"
@@ -117,8 +118,12 @@ int main(int argc, char** argv) {
   if (direct) summarise_named_archives();
   int columns = 0, rows = 0;
   if (status != 0 && !direct && kel::platform::terminal_size(columns, rows) &&
-      (columns < 80 || rows < 25))
+      (columns < 80 || rows < 25)) {
+    // The installer's last words end without a line end; this line starts its own.
+    if (!kel::g_screen.teletype_at_line_start) std::fputc('\n', stdout);
+    std::fflush(stdout);
     std::fprintf(stderr, "kelinst: the terminal is %dx%d; the menu needs 80x25 (or install with -F NAME)\n", columns,
                  rows);
+  }
   return status;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 
 #include "archive_support.h"
@@ -66,6 +67,43 @@ TEST(KelpackInspect, ListShowsMembersAndTheComment) {
   out = run_output(kKelpack + " list " + reference_archives() + "/vol.arj");
   EXPECT_NE(out.find("(continues on the next volume)"), std::string::npos) << out;
   EXPECT_NE(out.find("(continued)"), std::string::npos) << out;
+}
+
+// Each member's DOS date and time, as kelpack create took them from the file
+// (DOS keeps even seconds); an image lists one line per program.
+TEST(KelpackInspect, ListShowsMemberDatesAndAnImagesPrograms) {
+  TempDirs dirs;
+  std::string tree = dirs.make("tree");
+  const struct {
+    const char* name;
+    const char* touched;
+    const char* shown;
+  } dates[] = {
+      {"OLD.TXT", "1980-01-01 00:00:00", "1980-01-01 00:00:00"},
+      {"ODD.TXT", "2001-02-03 04:05:07", "2001-02-03 04:05:06"},
+      {"LATE.TXT", "2099-12-31 23:59:58", "2099-12-31 23:59:58"},
+  };
+  for (const auto& d : dates) {
+    write_file(tree + "/" + d.name, std::string(d.name));
+    ASSERT_EQ(run_command("TZ=UTC touch -d '" + std::string(d.touched) + "Z' " + tree + "/" + d.name), 0);
+  }
+  std::string game = dirs.path("GAME.ARJ"), tool = dirs.path("TOOL.ARJ");
+  ASSERT_EQ(run_command("TZ=UTC " + kKelpack + " create " + game + " " + tree + " 2>/dev/null"), 0);
+  std::string out = run_output(kKelpack + " list " + game);
+  for (const auto& d : dates) EXPECT_NE(out.find(std::string(d.shown) + "  bin  " + d.name), std::string::npos) << out;
+
+  write_file(dirs.path("game.scr"), "#TITLE The Game\n#DIR GAME\n");
+  write_file(dirs.path("tool.scr"), "#PRGDIR D:\\APPS\n#DIR TOOL\n");  // no title: the archive's name stands for it
+  ASSERT_EQ(run_command(kKelpack + " create --script " + dirs.path("game.scr") + " " + game + " " + tree), 0);
+  ASSERT_EQ(run_command(kKelpack + " create --script " + dirs.path("tool.scr") + " " + tool + " " + tree), 0);
+  std::string image = dirs.path("SETUP.EXE");
+  ASSERT_EQ(run_command(kKelpack + " image --output " + image + " " + game + " " + tool + " >/dev/null"), 0);
+  out = run_output(kKelpack + " list " + image);
+  std::string game_size = std::to_string(fs::file_size(game)), tool_size = std::to_string(fs::file_size(tool));
+  std::regex game_line("\\n +The Game +GAME\\.ARJ +" + game_size + " +C:\\\\KEL\\\\GAME\\\\\n");
+  std::regex tool_line("\\n +TOOL\\.ARJ +TOOL\\.ARJ +" + tool_size + " +D:\\\\APPS\\\\TOOL\\\\\n");
+  EXPECT_TRUE(std::regex_search(out, game_line)) << out;
+  EXPECT_TRUE(std::regex_search(out, tool_line)) << out;
 }
 
 // A name's code page 437 characters reach the terminal as UTF-8 (raw, 0x9B would

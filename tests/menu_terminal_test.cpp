@@ -165,6 +165,31 @@ TEST_F(MenuTerminalTest, EscDuringALargeExtractionLeavesNoPartialFile) {
   EXPECT_EQ(tmux.exit_status(), 0);
 }
 
+// Too small a terminal for the menu: the installer's own words, then kelinst's
+// line naming the size found and the size needed, each on a line of its own, and
+// the status of a start-up that failed.
+TEST_F(MenuTerminalTest, ATerminalBelow80x25NamesItsSizeAndEndsWith255) {
+  std::string trees = dirs_.make("trees");
+  write_tree(trees + "/one", {{"ONE.EXE", "first"}});
+  ASSERT_EQ(pack_archive(dirs_.path("ONE.ARJ"), trees + "/one", "#TITLE Program One\n#DIR ONE\n#DESC First"), 0);
+  ASSERT_EQ(pack_image(dist_ + "/SETUP.EXE", {dirs_.path("ONE.ARJ")}), 0);
+  const struct {
+    int columns, rows;
+  } sizes[] = {{79, 25}, {80, 24}, {100, 20}, {40, 10}};
+  for (const auto& size : sizes) {
+    TmuxSession tmux(command(), "", size.columns, size.rows);
+    if (!tmux.started()) GTEST_SKIP() << "tmux is not installed";
+    std::string found = std::to_string(size.columns) + "x" + std::to_string(size.rows);
+    ASSERT_TRUE(tmux.wait_exit()) << found;
+    EXPECT_EQ(tmux.exit_status(), 255) << found;
+    std::string screen = "\n" + tmux.capture_joined();
+    EXPECT_NE(screen.find("Illegal video mode"), std::string::npos) << found << screen;
+    EXPECT_NE(screen.find("\nkelinst: the terminal is " + found + "; the menu needs 80x25 (or install with -F NAME)\n"),
+              std::string::npos)
+        << found << screen;
+  }
+}
+
 // The installer's process, known by its program and working folder.
 pid_t installer_pid(const std::string& cwd) {
   namespace fs = std::filesystem;

@@ -10,14 +10,15 @@
 
 namespace kel {
 
-TmuxSession::TmuxSession(const std::string& command, const std::string& environment) {
+TmuxSession::TmuxSession(const std::string& command, const std::string& environment, int columns, int rows) {
   static int counter = 0;
   name_ = "kel" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
   status_file_ = "/tmp/" + name_ + ".status";
   ::unlink(status_file_.c_str());
   if (run_command("command -v tmux >/dev/null 2>&1") != 0) return;
   std::string inner = environment + " " + command + "; echo \\$? > " + status_file_ + "; sleep 30";
-  std::string cmd = "tmux -f /dev/null new-session -d -s " + name_ + " -x 80 -y 25 \"env TERM=xterm-256color sh -c '" +
+  std::string cmd = "tmux -f /dev/null new-session -d -s " + name_ + " -x " + std::to_string(columns) + " -y " +
+                    std::to_string(rows) + " \"env TERM=xterm-256color sh -c '" +
                     inner + "'\"";
   started_ = run_command(cmd) == 0;
   // Wait for the pane to be ready
@@ -35,6 +36,8 @@ void TmuxSession::send_keys(const std::string& keys) {
 }
 
 std::string TmuxSession::capture() { return run_output("tmux capture-pane -p -t " + name_); }
+
+std::string TmuxSession::capture_joined() { return run_output("tmux capture-pane -pJ -t " + name_); }
 
 std::string TmuxSession::wait_for(const std::string& text, double seconds) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));

@@ -1,4 +1,5 @@
-// Runs a program in a real terminal: tmux at 80x25, keys sent, the pane captured.
+// Runs a program in a real terminal: tmux (80x25 unless told otherwise), keys
+// sent, the pane captured.
 #pragma once
 
 #include <string>
@@ -7,12 +8,14 @@ namespace kel {
 
 class TmuxSession {
  public:
-  // Starts command in a detached 80x25 session; skips when tmux is missing.
-  explicit TmuxSession(const std::string& command, const std::string& environment = "");
+  // Starts command in a detached session of columns x rows; skips when tmux is missing.
+  explicit TmuxSession(const std::string& command, const std::string& environment = "", int columns = 80,
+                       int rows = 25);
   ~TmuxSession();
   bool started() const { return started_; }
   void send_keys(const std::string& keys);  // tmux key names, space separated
   std::string capture();                     // the pane's text, rows separated by '\n'
+  std::string capture_joined();              // the same, a line wrapped at the right edge joined again
   // Waits until the pane shows text (or seconds pass); returns the last capture.
   std::string wait_for(const std::string& text, double seconds = 10);
   bool wait_exit(double seconds = 10);       // true when the program ended
