@@ -168,6 +168,35 @@ TEST_F(CraftedNamesTest, KelpackExtractKeepsEveryNameBelowTheFolder) {
   EXPECT_EQ(outside("OUT"), before);
 }
 
+// The twin through both: the folder entry is refused, the file is made, and the
+// member below the name cannot be opened (a file stands where its folder would):
+// it is reported and written nowhere, and the run is a failure.
+TEST_F(CraftedNamesTest, TheTwinEndsAlikeInTheInstallerAndInKelpackExtract) {
+  write_raw_image(dist_ + "/SETUP.EXE", {{"RESOURCE.ARJ", catalog_archive()}});
+  write_file(dist_ + "/TWIN.ARJ", same_name_archive());
+  auto before = tree_of(dirs_.root());
+  const struct {
+    const char* target_rel;  // below the temporary root
+    const char* dos_target;
+    int status;
+  } runs[] = {{"WORK/KEL/TWIN", "C:\\KEL\\TWIN\\", 2}, {"OUT", "C:\\", 1}};
+  for (const auto& r : runs) {
+    int status = -1;
+    std::string out = std::string(r.target_rel) == "OUT"
+                          ? run_output(kKelpackBinary + " extract " + dist_ + "/TWIN.ARJ " + out_ + " 2>&1", &status)
+                          : run_kelinst(work_, "KEL_DRIVE_C=" + work_, dist_ + "/SETUP.EXE -F TWIN", &status);
+    std::string target = std::string(r.dos_target);
+    EXPECT_EQ(status, r.status) << out;
+    EXPECT_NE(out.find(target + "SAME skipped"), std::string::npos) << out;
+    EXPECT_NE(out.find("Cannot open file " + target + "SAME\\IN.TXT"), std::string::npos) << out;
+    // The one file made; the rest of the disk as it was.
+    auto expected = before;
+    expected[std::string(r.target_rel) + "/SAME"] = {'f'};
+    before = tree_of(dirs_.root());
+    EXPECT_EQ(before, expected) << out;
+  }
+}
+
 TEST_F(CraftedNamesTest, KelpackListWarnsOfEveryNameNotWrittenAsStored) {
   write_file(dist_ + "/EVIL.ARJ", crafted_archive());
   int status = -1;

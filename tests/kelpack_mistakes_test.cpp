@@ -189,26 +189,30 @@ namespace kel {
 namespace {
 
 // An unreadable folder used to end the walk early and leave its files out of an
-// archive that was reported as made. Root reads every folder, so as root kelpack
-// runs as nobody.
-TEST(KelpackCreateUnreadable, AFolderThatCannotBeReadIsAnErrorAndNoArchiveIsMade) {
-  TempDirs dirs;
-  std::string tree = dirs.make("game");
-  write_tree(tree, {{"A.DAT", "a"}, {"LOCKED/B.DAT", "b"}, {"Z.DAT", "z"}});
-  std::string runner;
-  if (::geteuid() == 0) {
-    if (run_command("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "setpriv is not installed";
-    runner = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-    fs::permissions(dirs.root(), fs::perms::all);
+// archive that was reported as made. An unreadable file is named with the reason
+// as well. Root reads everything, so as root kelpack runs as nobody.
+TEST(KelpackCreateUnreadable, AFolderOrFileThatCannotBeReadIsAnErrorAndNoArchiveIsMade) {
+  for (const char* locked : {"LOCKED", "LOCKED/B.DAT"}) {
+    TempDirs dirs;
+    std::string tree = dirs.make("game");
+    write_tree(tree, {{"A.DAT", "a"}, {"LOCKED/B.DAT", "b"}, {"Z.DAT", "z"}});
+    std::string runner;
+    if (::geteuid() == 0) {
+      if (run_command("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "setpriv is not installed";
+      runner = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+      fs::permissions(dirs.root(), fs::perms::all);
+    }
+    fs::permissions(tree + "/" + locked, fs::perms::none);
+    int status = -1;
+    std::string out = run_output(
+        "cd " + dirs.root() + " && " + runner + kKelpackBinary + " create GAME.ARJ game 2>&1", &status);
+    fs::permissions(tree + "/" + locked, fs::perms::owner_all);
+    EXPECT_EQ(status, 1) << locked << "\n" << out;
+    EXPECT_NE(out.find("game/" + std::string(locked) + ": Permission denied"), std::string::npos) << locked << "\n"
+                                                                                                   << out;
+    for (const auto& e : fs::directory_iterator(dirs.root()))
+      EXPECT_EQ(e.path().filename().string().rfind("GAME.ARJ", 0), std::string::npos) << locked << ": left " << e.path();
   }
-  fs::permissions(tree + "/LOCKED", fs::perms::none);
-  int status = -1;
-  std::string out = run_output("cd " + dirs.root() + " && " + runner + kKelpackBinary + " create GAME.ARJ game 2>&1",
-                               &status);
-  fs::permissions(tree + "/LOCKED", fs::perms::owner_all);
-  EXPECT_EQ(status, 1) << out;
-  EXPECT_NE(out.find("game/LOCKED: Permission denied"), std::string::npos) << out;
-  EXPECT_FALSE(file_exists(dirs.path("GAME.ARJ")));
 }
 
 }  // namespace
