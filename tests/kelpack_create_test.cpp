@@ -155,6 +155,43 @@ TEST(KelpackCreate, VolumeSetsJoin) {
   }
 }
 
+// A text member split over volumes: each part is written with CR LF ends, so the
+// whole comes back as the installer writes it.
+TEST(KelpackCreate, ATextMemberSplitOverVolumesComesBackWithCrLf) {
+  TempDirs dirs;
+  std::string tree = dirs.make("tree");
+  std::mt19937 rng(5);
+  std::string text;  // random letters in lines of up to 70: about 60 KB packed
+  while (text.size() < 100000) {
+    for (size_t n = rng() % 71; n > 0; --n) text += static_cast<char>('a' + rng() % 26);
+    text += '\n';
+  }
+  write_file(tree + "/READ.TXT", text);
+  std::string with_cr;
+  for (char c : text) with_cr += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  std::string dist = dirs.make("dist");
+  write_file(dirs.path("set.scr"), "#TITLE Set\n#DIR SET\n");
+  ASSERT_EQ(run_command(kKelpackBinary + " create --script " + dirs.path("set.scr") +
+                        " --text '*.TXT' --volume-size 20000 " + dist + "/SET.ARJ " + tree + " >/dev/null"),
+            0);
+  ASSERT_TRUE(file_exists(dist + "/SET.A01"));
+  EXPECT_EQ(run_command(kKelpackBinary + " test " + dist + "/SET.ARJ >/dev/null"), 0);
+  std::string ours = dirs.make("ours");
+  EXPECT_EQ(run_command(kKelpackBinary + " extract " + dist + "/SET.ARJ " + ours + " >/dev/null"), 0);
+  std::vector<uint8_t> extracted = read_file(ours + "/READ.TXT");
+  EXPECT_EQ(std::string(extracted.begin(), extracted.end()), with_cr);
+  // The installer, with the set beside its image.
+  std::string other = dirs.make("other");
+  write_tree(other, {{"OTHER.EXE", "other"}});
+  ASSERT_EQ(pack_archive(dirs.path("OTHER.ARJ"), other, "#TITLE Other\n#DIR OTHER"), 0);
+  ASSERT_EQ(pack_image(dist + "/SETUP.EXE", {dirs.path("OTHER.ARJ")}), 0);
+  std::string c = dirs.make("c");
+  int status = -1;
+  std::string out = run_kelinst(c, "KEL_DRIVE_C=" + c, dist + "/SETUP.EXE -FSET", &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(read_file(c + "/KEL/SET/READ.TXT"), extracted);
+}
+
 // Disk names give the room a freshly formatted DOS disk has for files; every
 // volume but the last is filled to within a few bytes of it.
 TEST(KelpackCreate, VolumesOfDiskSizesAreFull) {
