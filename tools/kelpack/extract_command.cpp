@@ -10,6 +10,7 @@
 #include "console/recovery.h"
 #include "console/screen.h"
 #include "platform/drives.h"
+#include "platform/linux/signals.h"
 #include "host_read.h"
 #include "progress_bar.h"
 #include "session.h"
@@ -18,6 +19,9 @@ namespace kel::pack {
 
 int extract_command(const std::string& file, const std::string& directory) {
   start_session();
+  // Ctrl-C or kill in the middle removes the member's unfinished file, as it does
+  // in the installer, instead of leaving half of it behind.
+  platform::install_signal_handlers();
   std::string error;
   if (!host_file_readable(file, error)) {
     std::fprintf(stderr, "kelpack: %s\n", error.c_str());
