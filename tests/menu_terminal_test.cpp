@@ -265,5 +265,37 @@ TEST_F(MenuTerminalTest, CtrlZHandsTheTerminalBackAndFgRepaintsTheMenu) {
   ASSERT_TRUE(tmux.wait_exit());
 }
 
+// An ending signal in the middle of an install (kill, or Ctrl-\\ for SIGQUIT)
+// removes the unfinished file and hands the terminal back as it was found: lines
+// read and echoed, the cursor shown. A plain sh runs it, which puts nothing right
+// of its own afterwards.
+TEST_F(MenuTerminalTest, AnEndingSignalDuringAnInstallRestoresTheTerminal) {
+  Watchdog watchdog("an ending signal in a terminal");
+  write_file(dist_ + "/BIG.ARJ", build_arj({long_matches_member("BIG.DAT", 3200000)}, "#TITLE Big\n#DIR BIG"));
+  write_raw_image(dist_ + "/SETUP.EXE", {{"RESOURCE.ARJ", catalog_archive()}});
+  for (int signal_number : {SIGQUIT, SIGTERM}) {
+    std::string what = strsignal(signal_number);
+    std::string status_file = dirs_.path("status.txt"), modes_file = dirs_.path("modes.txt");
+    std::filesystem::remove(modes_file);
+    TmuxSession tmux("ulimit -c 0; " + command() + "; echo \\$? > " + status_file + "; stty -a > " + modes_file);
+    if (!tmux.started()) GTEST_SKIP() << "tmux is not installed";
+    tmux.wait_for("Installable programs");
+    tmux.send_keys("Enter");
+    tmux.wait_for("Program-directory");
+    tmux.send_keys("Enter");
+    tmux.wait_for("File C:\\KEL\\BIG\\BIG.DAT");
+    pid_t pid = installer_pid(work_);
+    ASSERT_GT(pid, 0) << what;
+    while (!file_exists(work_ + "/KEL/BIG/BIG.DAT")) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(tmux.cursor_visible()) << what;  // the menu hides it
+    ::kill(pid, signal_number);
+    ASSERT_TRUE(tmux.wait_exit(30)) << what;
+    EXPECT_EQ(run_output("cat " + status_file), std::to_string(128 + signal_number) + "\n") << what;
+    EXPECT_TRUE(line_mode(run_output("cat " + modes_file))) << what << "\n" << run_output("cat " + modes_file);
+    EXPECT_TRUE(tmux.cursor_visible()) << what;
+    EXPECT_FALSE(file_exists(work_ + "/KEL/BIG/BIG.DAT")) << what;
+  }
+}
+
 }  // namespace
 }  // namespace kel

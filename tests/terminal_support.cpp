@@ -77,6 +77,10 @@ std::string TmuxSession::cursor() {
   return at;
 }
 
+bool TmuxSession::cursor_visible() {
+  return run_output("tmux display-message -p -t " + name_ + " '#{cursor_flag}'").rfind("1", 0) == 0;
+}
+
 int TmuxSession::exit_status() {
   std::ifstream in(status_file_);
   int status = -1;

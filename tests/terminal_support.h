@@ -24,6 +24,7 @@ class TmuxSession {
   void scribble(const std::string& bytes);
   // The terminal's cursor as "column,row" (from 0).
   std::string cursor();
+  bool cursor_visible();
   int exit_status();
 
  private:
