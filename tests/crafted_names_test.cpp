@@ -215,6 +215,11 @@ TEST_F(CraftedNamesTest, KelpackListWarnsOfEveryNameNotWrittenAsStored) {
   EXPECT_EQ(status, 1) << out;
   EXPECT_NE(out.find("LINE?FEED.TXT: the installer skips this name"), std::string::npos) << out;
   expect_no_control_bytes(out);
+  out = run_output(kKelpackBinary + " image --force --output " + out_ + "/SETUP.EXE " + dist_ + "/EVIL.ARJ 2>&1",
+                   &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("/EVIL.ARJ: ?]0;TITLE?.TXT: the installer skips this name"), std::string::npos) << out;
+  expect_no_control_bytes(out);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "archive/extract.h"
 #include "archive/input.h"
 #include "console/recovery.h"
-#include "console/screen.h"
 #include "format/payload.h"
 #include "inspect.h"
 #include "install_checks.h"
@@ -68,13 +67,7 @@ int check_command(const std::string& file) {
       problems.push_back("the image carries " + std::to_string(programs) + " programs; the installer shows 10");
   }
   progress().finish();
-  // Problems quote names and script lines from the archive: their control bytes
-  // are shown as '?', as everywhere else, not sent to the terminal.
-  for (std::string text : problems) {
-    for (char& c : text)
-      if (is_control_byte(static_cast<uint8_t>(c))) c = kControlShownAs;
-    std::printf("%s: %s\n", file.c_str(), text.c_str());
-  }
+  for (const std::string& text : problems) std::printf("%s: %s\n", file.c_str(), shown_problem(text).c_str());
   int total = faults + static_cast<int>(problems.size());
   if (total == 0)
     std::printf("%s: everything is sound\n", file.c_str());

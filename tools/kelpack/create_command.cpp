@@ -382,7 +382,7 @@ int create_command(const CreateOptions& o) {
     std::string target;
     check_script(comment, target, problems);
     for (const std::string& text : problems)
-      std::fprintf(stderr, "kelpack create: warning: %s: %s\n", o.script.c_str(), text.c_str());
+      std::fprintf(stderr, "kelpack create: warning: %s: %s\n", o.script.c_str(), shown_problem(text).c_str());
   }
 
   std::vector<InputFile> files;

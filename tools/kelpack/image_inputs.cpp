@@ -71,9 +71,9 @@ bool image_inputs_sound(const ImageOptions& o) {
       for (const std::string& text : own) breaks(o.catalog, text);
     }
   }
-  for (const std::string& text : problems) std::fprintf(stderr, "kelpack image: %s\n", text.c_str());
+  for (const std::string& text : problems) std::fprintf(stderr, "kelpack image: %s\n", shown_problem(text).c_str());
   for (const std::string& text : rules)
-    std::fprintf(stderr, "kelpack image: %s%s\n", o.force ? "warning: " : "", text.c_str());
+    std::fprintf(stderr, "kelpack image: %s%s\n", o.force ? "warning: " : "", shown_problem(text).c_str());
   bool sound = problems.empty() && (rules.empty() || o.force);
   if (!sound) std::fprintf(stderr, "kelpack image: no image written%s\n", problems.empty() ? " (--force writes it)" : "");
   return sound;

@@ -9,6 +9,7 @@
 #include "archive/input.h"
 #include "archive/volumes.h"
 #include "console/recovery.h"
+#include "console/screen.h"
 #include "format/payload.h"
 #include "fs/member_name.h"
 #include "member_rules.h"
@@ -18,6 +19,13 @@
 #include "fs/compose_path.h"
 
 namespace kel::pack {
+
+std::string shown_problem(std::string text) {
+  for (char& c : text)
+    if (is_control_byte(static_cast<uint8_t>(c))) c = kControlShownAs;
+  return text;
+}
+
 namespace {
 
 constexpr const char* kKnownKeywords[] = {"ORIG", "PRGDIR", "BATDIR", "DIR",   "SIZE",

@@ -11,6 +11,11 @@ namespace kel::pack {
 
 using Problems = std::vector<std::string>;
 
+// A problem's text as it is printed: it quotes names and script lines from the
+// archive, whose control bytes are shown as '?' (as the installer's screen
+// shows them), not sent to the terminal.
+std::string shown_problem(std::string text);
+
 // An install script (an archive's comment): every keyword one the installer
 // knows, DIR present, directory values within 79 characters, a BATCH name of at
 // most eight plain characters. target receives the directory the archive is
