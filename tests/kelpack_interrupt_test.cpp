@@ -30,9 +30,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Starts kelpack with these arguments, its output discarded and the ending
-// signals at their default (whatever the test runner set).
-pid_t start_kelpack(const std::vector<std::string>& args) {
+// Starts kelpack with these arguments and these additions to the environment,
+// its output discarded and the ending signals at their default (whatever the
+// test runner set).
+pid_t start_kelpack(const std::vector<std::string>& args, const std::vector<std::string>& more_environment = {}) {
+  std::vector<std::string> environment_text = more_environment;
+  for (char** e = environ; *e != nullptr; ++e) environment_text.push_back(*e);  // the first of a name wins
+  std::vector<char*> environment;
+  for (std::string& e : environment_text) environment.push_back(e.data());
+  environment.push_back(nullptr);
   std::vector<std::string> argv_text = {kKelpackBinary};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -53,7 +59,7 @@ pid_t start_kelpack(const std::vector<std::string>& args) {
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0) pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environment.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   return pid;
@@ -133,6 +139,34 @@ TEST(KelpackInterrupted, CreateRemovesItsTemporaryArchivesAndKeepsTheOldOne) {
     EXPECT_FALSE(temporary_in(out)) << what;
     EXPECT_EQ(tree_of(out), before) << what;
     fs::remove_all(out);
+  }
+}
+
+// A signal just after the temporary file is made, before kelpack has noted it
+// for removal (the first output is made before any handler is in place): the
+// file is removed all the same.
+TEST(KelpackInterrupted, ASignalRightAfterTheTemporaryFileIsMadeStillRemovesIt) {
+  TempDirs dirs;
+  std::string tree = dirs.make("tree");
+  write_tree(tree, {{"GAME.EXE", "game"}});
+  std::string out = dirs.make("out");
+  ASSERT_EQ(pack_archive(out + "/GAME.ARJ", tree, "#DIR GAME"), 0);
+  auto before = tree_of(out);
+  const std::vector<std::string> runs[] = {{"create", out + "/GAME.ARJ", tree},
+                                           {"image", "--output", out + "/SETUP.EXE", out + "/GAME.ARJ"}};
+  for (const auto& args : runs) {
+    for (int signal_number : {SIGINT, SIGTERM}) {
+      std::string what = args[0] + " " + strsignal(signal_number);
+      // The sanitizers' runtime would refuse to start behind a preloaded library.
+      pid_t pid = start_kelpack(args, {"LD_PRELOAD=" + std::string(KEL_BINARY_DIR) + "/libkel_raise_after_mkstemp.so",
+                                       "KEL_RAISE_AFTER_MKSTEMP=" + std::to_string(signal_number),
+                                       "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
+      ASSERT_GT(pid, 0);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << what << ": status " << status;
+      EXPECT_EQ(tree_of(out), before) << what;
+    }
   }
 }
 
