@@ -92,6 +92,15 @@ const Mistake kMistakes[] = {
        return "image --output SETUP.EXE PLAIN.ARJ";
      },
      1, "PLAIN.ARJ: no install script"},
+    {"the first volume of a set in an image",
+     [](const std::string& d) {
+       std::string noise;
+       for (uint32_t x = 1; noise.size() < 30000;) noise += static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+       write_file(d + "/game/NOISE.DAT", noise);
+       sh(d, kKelpackBinary + " create --script game.scr --volume-size 20000 SET.ARJ game >/dev/null 2>&1");
+       return "image --output NEW.EXE SET.ARJ";
+     },
+     1, "SET.ARJ: the first of a set of volumes"},
     {"one archive twice in an image",
      [](const std::string&) { return "image --output SETUP.EXE GAME.ARJ GAME.ARJ"; }, 1, "GAME.ARJ: given twice"},
     {"an image given as an archive",

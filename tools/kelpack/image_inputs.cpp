@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "archive/headers.h"
+#include "archive/input.h"
+#include "archive/volumes.h"
+#include "console/recovery.h"
 #include "host_read.h"
 #include "install_checks.h"
 #include "session.h"
@@ -16,6 +20,23 @@ std::string upper_file_name(const std::string& path) {
   for (char& c : name)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   return name;
+}
+
+// Whether the archive at dos_path goes on in a next volume (its main header's
+// volume flag).
+bool continues_in_volumes(const std::string& dos_path) {
+  char path[kPathSize];
+  std::snprintf(path, sizeof path, "%s", dos_path.c_str());
+  if (archive_open(path) != 0) return false;
+  uint16_t continues = 0;
+  recover([&] {
+    VolumeWalk walk;
+    ArchiveEntry entry;
+    static char comment[kCommentSize];
+    if (find_main_header(walk) >= 0 && read_header(entry, comment) == 0) continues = entry.continues;
+  });
+  archive_close();
+  return continues != 0;
 }
 
 }  // namespace
@@ -56,6 +77,10 @@ bool image_inputs_sound(const ImageOptions& o) {
       refuse(archive, "the path is too long for the installer's 79 characters");
       continue;
     }
+    // The installer looks for the next volume under the name of the file that
+    // holds the archive: inside an image, the image's own name.
+    if (continues_in_volumes(dos))
+      breaks(archive, "the first of a set of volumes; an image carries one file per program (ship the set beside it)");
     Problems own;
     check_archive_layout(dos, 0, true, own);
     for (const std::string& text : own) breaks(archive, text);
