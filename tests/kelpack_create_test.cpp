@@ -248,6 +248,114 @@ TEST(KelpackCreate, VolumesOfDiskSizesAreFull) {
   }
 }
 
+// Files of 8 MiB and more go into volumes a stretch at a time too: stored parts
+// where the data does not shrink, packed ones where it does, every volume but
+// the last filled to within a few bytes, and the file's type on every part.
+TEST(KelpackCreate, LargeFilesAreStreamedIntoVolumes) {
+  TempDirs dirs;
+  std::mt19937 rng(1440);
+  std::string tree = dirs.make("tree");
+  std::vector<uint8_t> big = sample(rng, 3u << 20, 0);
+  std::vector<uint8_t> words = sample(rng, (5u << 20) + 1234, 2);
+  big.insert(big.end(), words.begin(), words.end());
+  write_file(tree + "/BIG.DAT", big);
+  write_file(tree + "/AFTER.DAT", sample(rng, 3000, 2));
+  auto expected = tree_of(tree);
+  constexpr uint64_t kVolume = 1457664;  // 1440K
+  struct Case {
+    const char* mode;
+    bool text;
+  };
+  // arj changes a text member's bytes as it writes them, so the text case is
+  // checked by our extraction alone.
+  const Case cases[] = {{"--method 0", false}, {"--method 1", false}, {"--method 2", false},
+                        {"--method 3", false}, {"--method 4", false}, {"--best --text BIG.DAT", true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string base = dirs.make("v" + std::to_string(n++));
+    std::string archive = base + "/SET.ARJ";
+    ASSERT_EQ(run_command(kKelpackBinary + " create " + c.mode + " --volume-size 1440K " + archive + " " + tree +
+                          " >/dev/null 2>&1"),
+              0)
+        << c.mode;
+    std::vector<std::string> volumes;
+    for (const auto& e : fs::directory_iterator(base)) volumes.push_back(e.path().string());
+    std::sort(volumes.begin(), volumes.end());  // SET.A01, ..., SET.ARJ: the last written before SET.ARJ
+    ASSERT_GE(volumes.size(), 3u) << c.mode;
+    volumes.insert(volumes.begin(), volumes.back());
+    volumes.pop_back();
+    for (size_t v = 0; v < volumes.size(); ++v) {
+      uint64_t size = fs::file_size(volumes[v]);
+      EXPECT_LE(size, kVolume) << c.mode << " " << volumes[v];
+      if (v + 1 < volumes.size()) {
+        EXPECT_GE(size + 16, kVolume) << c.mode << " " << volumes[v];
+      }
+    }
+    std::string listing = run_output(kKelpackBinary + " list " + archive);
+    int parts = 0, stored = 0;
+    for (size_t at = 0, end; (end = listing.find('\n', at)) != std::string::npos; at = end + 1) {
+      std::string line = listing.substr(at, end - at);
+      if (line.find("BIG.DAT") == std::string::npos) continue;
+      ++parts;
+      if (line.rfind("  stored", 0) == 0) ++stored;
+      EXPECT_NE(line.find(c.text ? "  text BIG.DAT" : "  bin  BIG.DAT"), std::string::npos) << c.mode << line;
+    }
+    EXPECT_GE(parts, 3) << c.mode << listing;
+    EXPECT_GT(stored, 0) << c.mode << listing;
+    if (std::string(c.mode) != "--method 0") {
+      EXPECT_LT(stored, parts) << c.mode << listing;
+    }
+    auto ours_expected = expected;
+    if (c.text) {
+      std::vector<uint8_t> crlf;
+      for (uint8_t b : big) {
+        if (b == '\n' && (crlf.empty() || crlf.back() != '\r')) crlf.push_back('\r');
+        crlf.push_back(b);
+      }
+      ours_expected["BIG.DAT"] = crlf;
+    }
+    std::string ours = dirs.make("x" + std::to_string(n));
+    EXPECT_EQ(run_command(kKelpackBinary + " extract " + archive + " " + ours + " >/dev/null"), 0) << c.mode;
+    EXPECT_TRUE(tree_of(ours) == ours_expected) << c.mode;
+    if (have("arj") && !c.text) {
+      std::string out = dirs.make("a" + std::to_string(n));
+      EXPECT_EQ(run_command("cd " + out + " && arj x -v -y " + archive + " >/dev/null 2>&1"), 0) << c.mode;
+      EXPECT_TRUE(tree_of(out) == expected) << c.mode;
+    }
+  }
+}
+
+// A set written where an older one of the same name had more volumes: the older
+// set's volumes behind the new last one are named in a warning, not removed (a
+// file this run did not write is the user's).
+TEST(KelpackCreate, VolumesLeftFromALongerSetAreNamed) {
+  TempDirs dirs;
+  std::mt19937 rng(3);
+  std::string tree = dirs.make("tree");
+  write_file(tree + "/BIG.DAT", sample(rng, 70000, 0));  // noise: four volumes of 20000
+  std::string archive = dirs.path("SET.ARJ");
+  std::string create = kKelpackBinary + " create --volume-size 20000 " + archive + " " + tree + " 2>&1";
+  int status = -1;
+  std::string out = run_output(create, &status);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_EQ(out.find("older set"), std::string::npos) << out;
+  ASSERT_TRUE(file_exists(dirs.path("SET.A03")));
+  std::vector<uint8_t> last_of_old = read_file(dirs.path("SET.A03"));
+
+  write_file(tree + "/BIG.DAT", sample(rng, 30000, 0));  // now two volumes
+  out = run_output(create, &status);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("warning: " + dirs.path("SET.A02") + ", " + dirs.path("SET.A03") +
+                     " are left from an older set of this name and are not part of this one"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("SET.A01"), std::string::npos) << out;
+  EXPECT_EQ(read_file(dirs.path("SET.A03")), last_of_old);
+  std::string ours = dirs.make("ours");
+  EXPECT_EQ(run_command(kKelpackBinary + " extract " + archive + " " + ours + " >/dev/null"), 0);
+  EXPECT_TRUE(tree_of(ours) == tree_of(tree));
+}
+
 TEST(KelpackCreate, Limits) {
   TempDirs dirs;
   std::string tree = dirs.make("tree");

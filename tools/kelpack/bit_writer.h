@@ -23,6 +23,8 @@ class BitWriter {
       out_.insert(out_.end(), bytes, bytes + 4);
     }
   }
+  // The bits put but not yet appended as whole bytes.
+  int pending_bits() const { return count_; }
   // Pads the last byte with zero bits.
   void flush() {
     while (count_ >= 8) {

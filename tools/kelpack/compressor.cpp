@@ -62,9 +62,10 @@ PackedPrefix compress_prefix(const uint8_t* data, size_t size, int method, bool 
   }
 }
 
-void compress_stretch(const uint8_t* data, size_t history, size_t size, int method, bool best, BitWriter& bits) {
-  if (method < 1 || method > 4 || history >= size) return;
-  write_plan(plan_for(data, size, method, best, history), method == 4, UINT64_MAX, bits);
+size_t compress_stretch(const uint8_t* data, size_t history, size_t size, int method, bool best,
+                        uint64_t budget_bits, BitWriter& bits) {
+  if (method < 1 || method > 4 || history >= size) return 0;
+  return write_plan(plan_for(data, size, method, best, history), method == 4, budget_bits, bits);
 }
 
 std::vector<uint8_t> compress(const uint8_t* data, size_t size, int method, bool best) {

@@ -14,10 +14,13 @@ namespace kel::pack {
 std::vector<uint8_t> compress(const uint8_t* data, size_t size, int method, bool best = false);
 
 // Packs data[history, size) onto bits, its matches reaching back into the
-// history before it (the quick parse; the best parse packs the stretch alone).
+// history before it, with either parse.
 // The bits continue the stream of the stretches before: a large file is packed
-// a stretch at a time into one member.
-void compress_stretch(const uint8_t* data, size_t history, size_t size, int method, bool best, BitWriter& bits);
+// a stretch at a time into one member. Stops before the first token that would
+// take more than budget_bits (a volume's room left); gives how many bytes of the
+// stretch were packed.
+size_t compress_stretch(const uint8_t* data, size_t history, size_t size, int method, bool best,
+                        uint64_t budget_bits, BitWriter& bits);
 
 struct PackedPrefix {
   std::vector<uint8_t> bytes;

@@ -23,8 +23,8 @@
 #include "source_tree.h"
 #include "staged_output.h"
 #include "streamed_member.h"
+#include "volume_writer.h"
 #include "format/dos_name.h"
-#include "format/volume_name.h"
 #include "compressor.h"
 #include "session.h"
 #include "platform/linux/processors.h"
@@ -36,13 +36,10 @@ namespace fs = std::filesystem;
 
 constexpr size_t kLargestComment = 2047;
 constexpr off_t kLargestMemberFile = off_t{1} << 31;  // sizes are signed 32-bit
-constexpr int kLastVolume = 99;  // .A99
 constexpr size_t kSmallestPart = 16;  // a volume with less room than this ends early
-// Without volumes, files this large are packed a stretch at a time straight into
-// the archive rather than read whole; smaller ones are packed ahead on every core.
+// Files this large are packed a stretch at a time straight into the archive or
+// its volumes rather than read whole; smaller ones are packed ahead on every core.
 constexpr uint64_t kStreamFrom = 8u << 20;
-// Without volumes, the archive goes to disk whenever this much is waiting.
-constexpr size_t kSpillFrom = 4u << 20;
 
 struct InputFile {
   std::string host;
@@ -60,111 +57,6 @@ bool matches_any(const std::vector<std::string>& globs, const std::string& name)
       return true;
   return false;
 }
-
-// The host path of volume number volume (0: the archive itself).
-std::string volume_path(const std::string& base, int volume) {
-  if (volume == 0) return base;
-  std::string p = base;
-  auto dot = p.find_last_of('.');
-  auto slash = p.find_last_of('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) p += ".";
-  else p.erase(dot + 1);
-  char digits[3];
-  volume_digits(volume, digits);
-  return p + "A" + digits;
-}
-
-// Writes volumes: the archive, then .A01, .A02, ... as each one fills up.
-class VolumeWriter {
- public:
-  VolumeWriter(StagedOutputs& outputs, std::string first_path, std::string name, std::string comment, uint64_t limit,
-               uint32_t now)
-      : outputs_(outputs), base_(std::move(first_path)), name_(std::move(name)), comment_(std::move(comment)), limit_(limit),
-        now_(now) {
-    start_volume();
-  }
-
-  // Room left for one member header and its data in the current volume.
-  uint64_t room() const {
-    if (limit_ == 0) return UINT64_MAX;
-    uint64_t used = current_.size() + kEndOfArchive.size();
-    return used >= limit_ ? 0 : limit_ - used;
-  }
-  bool fresh() const { return members_in_volume_ == 0; }
-  bool add(const MemberRecord& record, const std::vector<uint8_t>& packed) {
-    if (current_.empty() && file_ == nullptr) start_volume();
-    std::vector<uint8_t> h = member_header(record);
-    current_.insert(current_.end(), h.begin(), h.end());
-    current_.insert(current_.end(), packed.begin(), packed.end());
-    ++members_in_volume_;
-    return limit_ != 0 || current_.size() < kSpillFrom || spill() != nullptr;
-  }
-  // Without volumes only: the archive file with all that was added so far written
-  // to it, open at its end for a member to be written straight into it; null when
-  // that fails (the reason is printed).
-  std::FILE* spill() {
-    if (limit_ != 0) return nullptr;
-    std::string error;
-    if (file_ == nullptr) file_ = outputs_.open(volume_path(base_, volume_), error);
-    if (file_ != nullptr && !current_.empty() && std::fwrite(current_.data(), 1, current_.size(), file_) != current_.size())
-      error = host_error(volume_path(base_, volume_), errno);
-    if (!error.empty()) {
-      std::fprintf(stderr, "kelpack create: %s\n", error.c_str());
-      return nullptr;
-    }
-    current_.clear();
-    return file_;
-  }
-  void streamed() { ++members_in_volume_; }
-  bool next_volume() {
-    // The installer and arj agree on the names up to .A99; arj goes on with .100,
-    // while the installer's two digits would start again at .A00 and the set
-    // would write over its own volumes.
-    if (volume_ >= kLastVolume) {
-      std::fprintf(stderr, "kelpack create: more than %d volumes (the last is .A%02d): --volume-size is too small\n",
-                   kLastVolume + 1, kLastVolume);
-      return false;
-    }
-    return finish(true) && (start_volume(), true);
-  }
-  bool finish(bool continues = false) {
-    if (current_.empty() && file_ == nullptr) start_volume();
-    if (continues) current_[2 + 2 + 4] |= kFlagVolume;  // the main header's flags byte
-    if (continues) {
-      // The main header's CRC must follow the changed flags.
-      uint16_t size = static_cast<uint16_t>(current_[2] | (current_[3] << 8));
-      uint32_t crc = crc32(current_.data() + 4, size);
-      for (int i = 0; i < 4; ++i) current_[4 + size + i] = static_cast<uint8_t>(crc >> (8 * i));
-    }
-    current_.insert(current_.end(), kEndOfArchive.begin(), kEndOfArchive.end());
-    std::string path = volume_path(base_, volume_);
-    std::string error;
-    std::FILE* out = file_ != nullptr ? file_ : outputs_.open(path, error);
-    file_ = nullptr;
-    if (out != nullptr && std::fwrite(current_.data(), 1, current_.size(), out) != current_.size())
-      error = host_error(path, errno);
-    if (!error.empty()) {
-      std::fprintf(stderr, "kelpack create: %s\n", error.c_str());
-      return false;
-    }
-    current_.clear();
-    members_in_volume_ = 0;
-    ++volume_;
-    return true;
-  }
-
- private:
-  void start_volume() { current_ = main_header(name_, comment_, 0, now_); }
-
-  StagedOutputs& outputs_;
-  std::string base_, name_, comment_;
-  uint64_t limit_;
-  uint32_t now_;
-  std::vector<uint8_t> current_;  // what is not yet written of the current volume
-  std::FILE* file_ = nullptr;     // the archive, once spilled (no volumes)
-  int volume_ = 0;
-  int members_in_volume_ = 0;
-};
 
 // The member record of a stretch of a file, packed as packed says (method 0: stored).
 MemberRecord part_record(const InputFile& f, const uint8_t* data, size_t n, int method,
@@ -319,7 +211,7 @@ bool collect_inputs(const CreateOptions& o, const std::string& comment, std::vec
     f.dos_time = dos_time_of(st.st_mtime);
     f.mode = 0x20 | ((st.st_mode & 0222) == 0 || ::access(f.host.c_str(), W_OK) != 0 ? 0x01 : 0x00);
     f.text = matches_any(o.text_globs, f.name);
-    f.streamed = o.volume_size == 0 && static_cast<uint64_t>(st.st_size) >= kStreamFrom;
+    f.streamed = static_cast<uint64_t>(st.st_size) >= kStreamFrom;
     MemberNameRules::Finding finding = rules.add(f.name);
     if (finding.long_name)
       std::fprintf(stderr, "kelpack create: warning: %s is not a DOS 8.3 name\n", f.name.c_str());
@@ -426,23 +318,41 @@ int create_command(const CreateOptions& o) {
       return kExitDamage;
     }
     if (f.streamed) {
-      MemberRecord r;
-      r.name = f.name;
-      r.file_type = f.text ? 1 : 0;
-      r.flags = f.name.find('/') != std::string::npos ? kFlagPathTranslated : 0;
-      r.dos_time = f.dos_time;
-      r.file_mode = f.mode;
-      std::FILE* out = writer.spill();
-      if (out == nullptr) return kExitDamage;
-      std::string error;
-      auto shown = [](uint64_t done, void* base) { progress().update(*static_cast<uint64_t*>(base) + done); };
-      if (!write_streamed_member(out, o.archive, f.host, r, o.method, o.best, shown, &packed_bytes, error)) {
-        std::fprintf(stderr, "kelpack create: %s\n", error.c_str());
-        return kExitDamage;
+      // A part at a time, each the longest that fits the room left in its volume
+      // (without volumes, the whole file in one).
+      StreamedPart part;
+      for (;;) {
+        MemberRecord r;
+        r.name = f.name;
+        r.file_type = f.text ? 1 : 0;
+        r.flags = f.name.find('/') != std::string::npos ? kFlagPathTranslated : 0;
+        r.dos_time = f.dos_time;
+        r.file_mode = f.mode;
+        if (part.from > 0) {
+          r.flags |= kFlagExtFile;
+          r.extended_position = static_cast<uint32_t>(part.from);
+        }
+        const size_t header_room = member_header(r).size();
+        uint64_t room = writer.room();
+        if (room < header_room + kSmallestPart && !writer.fresh()) {
+          if (!writer.next_volume()) return kExitDamage;
+          continue;
+        }
+        part.budget = room == UINT64_MAX ? UINT64_MAX : room > header_room ? room - header_room : kSmallestPart;
+        std::FILE* out = writer.file();
+        if (out == nullptr) return kExitDamage;
+        std::string error;
+        auto shown = [](uint64_t done, void* base) { progress().update(*static_cast<uint64_t*>(base) + done); };
+        if (!write_streamed_part(out, writer.path(), f.host, r, o.method, o.best, part, shown, &packed_bytes, error)) {
+          std::fprintf(stderr, "kelpack create: %s\n", error.c_str());
+          return kExitDamage;
+        }
+        writer.streamed(part.written);
+        if (part.last) break;
+        part.from += part.consumed;
+        if (!writer.next_volume()) return kExitDamage;
       }
-      writer.streamed();
-      std::error_code size_error;
-      packed_bytes += fs::file_size(f.host, size_error);
+      packed_bytes += part.from + part.consumed;
       progress().update(packed_bytes);
       continue;
     }
@@ -504,6 +414,7 @@ int create_command(const CreateOptions& o) {
     std::fprintf(stderr, "kelpack create: %s\n", error.c_str());
     return kExitDamage;
   }
+  warn_of_older_volumes(o.archive, writer.volumes());
   return kExitOk;
 }
 
