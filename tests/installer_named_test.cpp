@@ -115,6 +115,26 @@ bool holds_open(pid_t pid, const std::string& path) {
   return false;
 }
 
+// kelinst installing BIG.ARJ from dist_ into work_, silent, leaving no core file;
+// env holds more of its environment (name, value).
+pid_t start_install(const std::string& work, const std::string& dist,
+                    const std::vector<std::pair<std::string, std::string>>& env = {}) {
+  pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  struct rlimit no_core {0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
+  int null = ::open("/dev/null", O_RDWR);
+  ::dup2(null, 0);
+  ::dup2(null, 1);
+  ::dup2(null, 2);
+  if (::chdir(work.c_str()) != 0) ::_exit(126);
+  ::setenv("KEL_DRIVE_C", work.c_str(), 1);
+  for (auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+  std::string image = dist + "/SETUP.EXE";
+  ::execl(kKelinst.c_str(), kKelinst.c_str(), image.c_str(), "-F", "BIG", static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
 TEST_F(InstallerNamedTest, EndingSignalsRemoveTheUnfinishedFileAndEndTheInstaller) {
   Watchdog watchdog("installs ended by signals");
   write_file(dist_ + "/BIG.ARJ",
@@ -123,21 +143,8 @@ TEST_F(InstallerNamedTest, EndingSignalsRemoveTheUnfinishedFileAndEndTheInstalle
   const std::string big = work_ + "/KEL/BIG/BIG.DAT";
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     std::filesystem::remove_all(work_ + "/KEL");
-    pid_t pid = ::fork();
+    pid_t pid = start_install(work_, dist_);
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      struct rlimit no_core {0, 0};
-      ::setrlimit(RLIMIT_CORE, &no_core);
-      int null = ::open("/dev/null", O_RDWR);
-      ::dup2(null, 0);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      if (::chdir(work_.c_str()) != 0) ::_exit(126);
-      ::setenv("KEL_DRIVE_C", work_.c_str(), 1);
-      std::string image = dist_ + "/SETUP.EXE";
-      ::execl(kKelinst.c_str(), kKelinst.c_str(), image.c_str(), "-F", "BIG", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
     // Caught while it writes the large file: stopped, signalled, continued.
     int status = 0;
     bool ended = false;
@@ -157,6 +164,34 @@ TEST_F(InstallerNamedTest, EndingSignalsRemoveTheUnfinishedFileAndEndTheInstalle
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig << ", status " << status;
     EXPECT_TRUE(file_exists(work_ + "/KEL/BIG/SMALL.TXT")) << sig;
     EXPECT_FALSE(file_exists(big)) << "the unfinished file stays after signal " << sig;
+  }
+}
+
+// A signal just after the output file is created, before anything is written:
+// the new file goes as well, whichever of the installer's threads takes it (the
+// packed first member starts the decoding threads).
+TEST_F(InstallerNamedTest, AnEndingSignalRightAfterTheCreateRemovesTheNewFile) {
+  write_file(dist_ + "/BIG.ARJ",
+             build_arj({long_matches_member("SMALL.TXT", 4), stored_member("BIG.DAT", {'b'})}, "#DIR BIG"));
+  write_raw_image(dist_ + "/SETUP.EXE", {{"RESOURCE.ARJ", catalog_archive()}});
+  // A preloaded library between the installer and a sanitizer's runtime: that
+  // runtime must not insist on coming first.
+  const char* asan = ::getenv("ASAN_OPTIONS");
+  std::string asan_options = std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    std::filesystem::remove_all(work_ + "/KEL");
+    pid_t pid = start_install(work_, dist_,
+                              {{"LD_PRELOAD", KEL_SIGNAL_AFTER_CREATE_MODULE},
+                               {"KEL_SIGNAL_AFTER_CREATE", "BIG.DAT:" + std::to_string(sig)},
+                               {"ASAN_OPTIONS", asan_options}});
+    ASSERT_GE(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    // A runtime linked into kelinst that answers openat itself keeps the library out.
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) GTEST_SKIP() << "the preloaded openat was not called";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig << ", status " << status;
+    EXPECT_TRUE(file_exists(work_ + "/KEL/BIG/SMALL.TXT")) << sig;
+    EXPECT_FALSE(file_exists(work_ + "/KEL/BIG/BIG.DAT")) << "the new file stays after signal " << sig;
   }
 }
 

@@ -171,6 +171,8 @@ int dos_open(const char* path, OpenAccess access) {
 int dos_create(const char* path) {
   auto r = resolve_dos_path(path);
   if (!r) return -1;
+  // Created and made the output file while the ending signals wait.
+  EndingSignalsHeld held;
   // Truncated only once it is known to be a writable plain file (one that
   // appeared since the look-up too).
   off_t size = 0;

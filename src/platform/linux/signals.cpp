@@ -19,12 +19,24 @@ volatile sig_atomic_t g_output_handle = -1;
 TerminalHooks g_hooks;
 volatile sig_atomic_t g_repaint = 0;
 
+// The thread that creates and registers output files. The handler reads what
+// that thread writes without a lock, which is sound only on that thread.
+pid_t g_installer_thread = 0;
+
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void handle(int sig, void (*handler)(int));
 
 void on_ending_signal(int sig) {
   int saved = errno;
+  if (::gettid() != g_installer_thread) {
+    // A signal for the process may come to any thread that does not hold it
+    // back, a decoding thread too, while the installer's thread holds it back
+    // over a file's creation: it is sent on, and waits there until then.
+    ::tgkill(::getpid(), g_installer_thread, sig);
+    errno = saved;
+    return;
+  }
   if (g_output_handle >= 0) {
     ::unlink(g_output_path);
     g_output_handle = -1;
@@ -76,6 +88,7 @@ void handle(int sig, void (*handler)(int)) {
 }  // namespace
 
 void install_signal_handlers() {
+  g_installer_thread = ::gettid();
   for (int sig : kEndingSignals) handle(sig, on_ending_signal);
   handle(SIGTSTP, on_stop);
   handle(SIGCONT, on_continue);
@@ -95,6 +108,16 @@ void output_file_opened(int handle, const char* host_path) {
 void output_file_closed(int handle) {
   if (g_output_handle == handle) g_output_handle = -1;
 }
+
+EndingSignalsHeld::EndingSignalsHeld() {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (int s : kEndingSignals) sigaddset(&ending, s);
+  ::pthread_sigmask(SIG_BLOCK, &ending, &saved_);
+}
+
+// A signal that came meanwhile is taken here, with the file registered.
+EndingSignalsHeld::~EndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
 
 void set_terminal_hooks(TerminalHooks hooks) {
   sigset_t all, old;

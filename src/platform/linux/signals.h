@@ -6,16 +6,35 @@
 // (SIGXFSZ) is ignored, so a write that comes up short is a write error.
 #pragma once
 
+#include <signal.h>
+
 #include <cstddef>
 
 namespace kel::platform {
 
+// Called on the installer's thread: the ending signals are handled there alone
+// (one that another thread takes is passed on to it), so that holding them back
+// on that thread holds them back for the whole process.
 void install_signal_handlers();
 
 // The one output file open for writing: its host path is kept in a fixed buffer
 // that the handler can reach (a path too long for it is not kept).
 void output_file_opened(int handle, const char* host_path);
 void output_file_closed(int handle);
+
+// While one lives, the ending signals wait on the installer's thread. A file is
+// created and made the output file under one: a signal between the two would
+// end the process with the new file left behind, unknown to the handler.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld();
+  ~EndingSignalsHeld();
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
 
 // The terminal's side, set by the terminal console. Both run inside a signal
 // handler: they may only use async-signal-safe calls.
