@@ -85,17 +85,19 @@ TEST_F(ArchiveDriverTest, TextMembersAreWrittenWithCrLf) {
   EXPECT_EQ(g_crc_errors, 0);  // the CRC covers the bytes before translation
 }
 
-// Text files made on DOS already end their lines in CR LF: only a lone LF gets
-// its CR, also where the CR ends one volume's part and the LF begins the next.
-TEST_F(ArchiveDriverTest, TextLineEndsBecomeCrLfOnce) {
+// A text member's every LF goes out as CR LF, whatever stands before it, as DOS's
+// text mode writes it: a CR LF stored in the member becomes CR CR LF (kelpack
+// create stores a text file that already has CR LF ends as it is, not as text).
+// The same holds where a volume's part ends in the CR and the next begins with the LF.
+TEST_F(ArchiveDriverTest, TextMembersWriteEachLfAsCrLf) {
   struct Case {
     const char* name;
     std::string stored, written;
   } cases[] = {
       {"LF.TXT", "a\nb\n", "a\r\nb\r\n"},
-      {"CRLF.TXT", "a\r\nb\r\n", "a\r\nb\r\n"},
+      {"CRLF.TXT", "a\r\nb\r\n", "a\r\r\nb\r\r\n"},
       {"CR.TXT", "a\rb\r", "a\rb\r"},
-      {"MIXED.TXT", "\n\r\n\r\r\n\n\rz", "\r\n\r\n\r\r\n\r\n\rz"},
+      {"MIXED.TXT", "\n\r\n\r\r\n\n\rz", "\r\n\r\r\n\r\r\r\n\r\n\rz"},
       {"ZERO.TXT", std::string("a\0\nb", 4), std::string("a\0\r\nb", 5)},
   };
   std::vector<ArjMember> members;
@@ -116,7 +118,7 @@ TEST_F(ArchiveDriverTest, TextLineEndsBecomeCrLfOnce) {
   for (const Case& k : cases)
     EXPECT_EQ(read_file(c(std::string("L/") + k.name)), std::vector<uint8_t>(k.written.begin(), k.written.end()))
         << k.name;
-  EXPECT_EQ(read_file(c("L/SPLIT.TXT")), (std::vector<uint8_t>{'a', '\r', '\n', 'b', '\r', '\n'}));
+  EXPECT_EQ(read_file(c("L/SPLIT.TXT")), (std::vector<uint8_t>{'a', '\r', '\r', '\n', 'b', '\r', '\n'}));
   EXPECT_EQ(g_crc_errors, 0);
 }
 

@@ -133,6 +133,39 @@ TEST(KelpackCreate, ArjGivesTheTreeBackAndShowsTheComment) {
   EXPECT_EQ(std::string(text.begin(), text.end()), "read me\r\nplease\r\n");
 }
 
+// A file packed as text comes out with CR LF ends whichever ends it had: one that
+// has them already is stored as it is (as text it would come out with CR CR LF);
+// one with both kinds is packed as text, with a warning.
+TEST(KelpackCreate, TextFilesComeOutWithOneCrPerLine) {
+  TempDirs dirs;
+  std::string tree = dirs.make("tree");
+  struct Case {
+    const char* name;
+    std::string content, installed, said;
+  } cases[] = {
+      {"LF.TXT", "a\nb\n", "a\r\nb\r\n", ""},
+      {"CRLF.TXT", "a\r\nb\r\n", "a\r\nb\r\n", "CRLF.TXT ends its lines in CR LF already"},
+      {"MIXED.TXT", "a\r\nb\n", "a\r\r\nb\r\n", "MIXED.TXT ends some lines in CR LF and some in LF"},
+      {"NOLINE.TXT", "a\rb", "a\rb", ""},
+  };
+  for (const Case& k : cases) write_tree(tree, {{k.name, k.content}});
+  std::string archive = dirs.path("T.ARJ");
+  int status = -1;
+  std::string said = run_output(kKelpackBinary + " create --text '*.TXT' " + archive + " " + tree + " 2>&1 >/dev/null",
+                                &status);
+  ASSERT_EQ(status, 0) << said;
+  std::string out = dirs.make("out");
+  ASSERT_EQ(run_command(kKelpackBinary + " extract " + archive + " " + out + " >/dev/null"), 0);
+  for (const Case& k : cases) {
+    std::vector<uint8_t> got = read_file(out + "/" + k.name);
+    EXPECT_EQ(std::string(got.begin(), got.end()), k.installed) << k.name;
+    if (!k.said.empty()) {
+      EXPECT_NE(said.find(k.said), std::string::npos) << said;
+    }
+  }
+  EXPECT_EQ(said.find(" LF.TXT"), std::string::npos) << said;
+}
+
 TEST(KelpackCreate, VolumeSetsJoin) {
   TempDirs dirs;
   std::string tree = dirs.make("tree");
@@ -309,7 +342,7 @@ TEST(KelpackCreate, LargeFilesAreStreamedIntoVolumes) {
     if (c.text) {
       std::vector<uint8_t> crlf;
       for (uint8_t b : big) {
-        if (b == '\n' && (crlf.empty() || crlf.back() != '\r')) crlf.push_back('\r');
+        if (b == '\n') crlf.push_back('\r');
         crlf.push_back(b);
       }
       ours_expected["BIG.DAT"] = crlf;

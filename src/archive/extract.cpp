@@ -27,19 +27,16 @@ namespace {
 // Where the written part of a text member that goes on in the next volume ended.
 // Its continuation's stored position counts the member's own bytes, before each
 // line feed became two: the continuation is written here instead, or it would
-// overwrite the end of the first part. A CR that ended the part still pairs with
-// an LF that starts the continuation.
+// overwrite the end of the first part.
 struct SplitText {
   char path[kPathSize] = "";
   long long end = -1;
-  bool after_cr = false;
 };
 SplitText g_split_text;
 
 bool open_output(const char* path, bool continuation) {
   int handle;
   bool text = g_member.file_type == 1;
-  bool after_cr = false;
   if (!continuation) {
     g_split_text.end = -1;
     handle = platform::dos_create(path);
@@ -48,10 +45,7 @@ bool open_output(const char* path, bool continuation) {
     // place in a file (it would make a file of gigabytes), so the open fails.
     if (g_member.extended_file_position > 0x7FFFFFFFu) return false;
     long long position = g_member.extended_file_position;
-    if (text && g_split_text.end >= 0 && std::strcmp(g_split_text.path, path) == 0) {
-      position = g_split_text.end;
-      after_cr = g_split_text.after_cr;
-    }
+    if (text && g_split_text.end >= 0 && std::strcmp(g_split_text.path, path) == 0) position = g_split_text.end;
     g_split_text.end = -1;
     handle = platform::dos_open(path, platform::OpenAccess::read_write);
     if (handle >= 0 && platform::dos_seek(handle, position, platform::SeekOrigin::start) < 0) {
@@ -62,7 +56,6 @@ bool open_output(const char* path, bool continuation) {
   if (handle < 0) return false;
   g_output.output_handle = static_cast<int16_t>(handle);
   g_output.text_mode = text;
-  g_output.after_cr = after_cr;
   g_output_opened = true;
   std::strcpy(g_output_path, path);
   return true;
@@ -246,7 +239,6 @@ int extract_file(ArchiveEntry* entry) {
     if (g_output.text_mode && (g_member.flags & kFlagVolume)) {
       std::strcpy(g_split_text.path, entry->path);
       g_split_text.end = platform::dos_seek(g_output.output_handle, 0, platform::SeekOrigin::current);
-      g_split_text.after_cr = g_output.after_cr;
     }
     platform::dos_set_file_time(g_output.output_handle, static_cast<uint16_t>(entry->time_stamp >> 16),
                                 static_cast<uint16_t>(entry->time_stamp & 0xFFFF));

@@ -16,24 +16,18 @@ void write_or_fail(const uint8_t* data, unsigned long n) {
   if (platform::dos_write(g_output.output_handle, data, n) != static_cast<long>(n)) fatal_message(104);
 }
 
-// Text members go out with CR LF line ends: an LF gets a CR in front unless it
-// has one already. A text file made on DOS keeps its CR LF (a CR added there
-// would show as an empty line or a stray ^M); the CR may be the last byte of an
-// earlier write, or of the member's part in the volume before.
+// Text members: each LF goes out as CR LF.
 void write_text_mode(const uint8_t* data, uint16_t n) {
   static uint8_t translated[platform::kTextBufferBytes];
   size_t used = 0;
-  bool after_cr = g_output.after_cr;
   for (uint16_t i = 0; i < n; ++i) {
     if (used + 2 > sizeof translated) {
       write_or_fail(translated, used);
       used = 0;
     }
-    if (data[i] == '\n' && !after_cr) translated[used++] = '\r';
+    if (data[i] == '\n') translated[used++] = '\r';
     translated[used++] = data[i];
-    after_cr = data[i] == '\r';
   }
-  g_output.after_cr = after_cr;
   if (used > 0) write_or_fail(translated, used);
 }
 

@@ -8,8 +8,7 @@ namespace kel {
 
 struct OutputState {
   int16_t output_handle = -1;     // -1: no output file open
-  bool text_mode = false;         // a lone LF written as CR LF
-  bool after_cr = false;          // text mode: the last byte written was a CR
+  bool text_mode = false;         // LF written as CR LF
   uint8_t* output_pointer = nullptr;  // next free byte of the memory block
   uint32_t output_limit = 0;      // bytes the memory block still takes
   bool discard = false;           // count the CRC only (archive tests)

@@ -17,6 +17,7 @@
 #include "arj_writer.h"
 #include "host_read.h"
 #include "install_checks.h"
+#include "line_ends.h"
 #include "member_rules.h"
 #include "progress_bar.h"
 #include "resources/install_script.h"
@@ -211,6 +212,22 @@ bool collect_inputs(const CreateOptions& o, const std::string& comment, std::vec
     f.dos_time = dos_time_of(st.st_mtime);
     f.mode = 0x20 | ((st.st_mode & 0222) == 0 || ::access(f.host.c_str(), W_OK) != 0 ? 0x01 : 0x00);
     f.text = matches_any(o.text_globs, f.name);
+    LineEnds ends = LineEnds::kLf;
+    if (f.text && !read_line_ends(f.host, ends)) {
+      errors.push_back(host_error(s.host, errno));
+      continue;
+    }
+    if (ends == LineEnds::kCrLf) {
+      // Its lines end as the installer would write them: it goes in as it is.
+      f.text = false;
+      std::fprintf(stderr, "kelpack create: note: %s ends its lines in CR LF already; stored as it is, not as text\n",
+                   shown_problem(f.name).c_str());
+    } else if (ends == LineEnds::kMixed) {
+      std::fprintf(stderr,
+                   "kelpack create: warning: %s ends some lines in CR LF and some in LF; the installer writes "
+                   "each LF as CR LF (CR CR LF where a CR stands before it)\n",
+                   shown_problem(f.name).c_str());
+    }
     f.streamed = static_cast<uint64_t>(st.st_size) >= kStreamFrom;
     MemberNameRules::Finding finding = rules.add(f.name);
     if (finding.long_name)
