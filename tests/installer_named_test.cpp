@@ -168,11 +168,12 @@ TEST_F(InstallerNamedTest, EndingSignalsRemoveTheUnfinishedFileAndEndTheInstalle
 }
 
 // A signal just after the output file is created, before anything is written:
-// the new file goes as well, whichever of the installer's threads takes it (the
-// packed first member starts the decoding threads).
-TEST_F(InstallerNamedTest, AnEndingSignalRightAfterTheCreateRemovesTheNewFile) {
+// the new file does not stay empty, whichever of the installer's threads takes
+// the signal (the packed first member starts the decoding threads).
+TEST_F(InstallerNamedTest, AnEndingSignalRightAfterTheCreateLeavesNoEmptyFile) {
+  const std::vector<uint8_t> content = {'b', 'i', 'g'};
   write_file(dist_ + "/BIG.ARJ",
-             build_arj({long_matches_member("SMALL.TXT", 4), stored_member("BIG.DAT", {'b'})}, "#DIR BIG"));
+             build_arj({long_matches_member("SMALL.TXT", 4), stored_member("BIG.DAT", content)}, "#DIR BIG"));
   write_raw_image(dist_ + "/SETUP.EXE", {{"RESOURCE.ARJ", catalog_archive()}});
   // A preloaded library between the installer and a sanitizer's runtime: that
   // runtime must not insist on coming first.
@@ -191,7 +192,11 @@ TEST_F(InstallerNamedTest, AnEndingSignalRightAfterTheCreateRemovesTheNewFile) {
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) GTEST_SKIP() << "the preloaded openat was not called";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig << ", status " << status;
     EXPECT_TRUE(file_exists(work_ + "/KEL/BIG/SMALL.TXT")) << sig;
-    EXPECT_FALSE(file_exists(work_ + "/KEL/BIG/BIG.DAT")) << "the new file stays after signal " << sig;
+    // Removed, or whole: a decoding thread that took the signal passes it on to
+    // the installer's thread, which may have finished this small file by then.
+    if (file_exists(work_ + "/KEL/BIG/BIG.DAT")) {
+      EXPECT_EQ(read_file(work_ + "/KEL/BIG/BIG.DAT"), content) << "the new file stays after signal " << sig;
+    }
   }
 }
 
