@@ -89,6 +89,10 @@ TEST(Catalog, ParserRules) {
       {"5:\r\nkept\r\n6:", 6, nullptr},                 // a label without line end adds nothing
       {"7:\r\nA\r\n7:\r\nB\r\n", 7, "A"},               // the first of two equal numbers wins
       {"5:\r\n12,34\r\n9:\r\n", 5, "12,34"},                  // the first text line may begin with digits
+      // As Windows and DOS editors leave a file: a byte-order mark, an end-of-file mark.
+      {"\xEF\xBB\xBF" "1:\r\nfirst\r\n", 1, "first "},
+      {"5:\r\n%s skipped\\n\r\n\x1A", 5, "%s skipped\n"},
+      {"5:\nlf\n\x1A\x1A" "6:\nx\n", 6, nullptr},
   };
   for (const auto& c : cases) {
     parse(c.source);

@@ -80,6 +80,11 @@ TEST_F(InstallScriptTest, ValuesAndKeywords) {
       {"#DIR X\r\n#DESC one\r\ntwo  \r\n\r\n", &ProgramEntry::desc, "one two"},
       {"#DESC kept\\\r\n indented\r\n#DIR X", &ProgramEntry::desc, "kept\n indented"},
       {"#DIR X\r\n#TITLE a\rb", &ProgramEntry::title, "a\rb"},
+      // A UTF-8 byte-order mark in front, a DOS end-of-file mark behind.
+      {"\xEF\xBB\xBF#TITLE T\n#DIR BOM", &ProgramEntry::dir, "BOM"},
+      {"#TITLE T\r\n#DIR EOF\r\n\x1A", &ProgramEntry::dir, "EOF"},
+      {"#DIR X\r\n#DESC one\r\ntwo\r\x1A", &ProgramEntry::desc, "one two"},
+      {"#DIR X\n#DESC one\n\x1A#TITLE junk", &ProgramEntry::desc, "one"},
   };
   for (const auto& c : cases) {
     entry_ = ProgramEntry{};

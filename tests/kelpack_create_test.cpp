@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 
+#include "arj_builder.h"
 #include "dosbox_support.h"
 #include "installer_support.h"
 #include "test_support.h"
@@ -438,24 +439,36 @@ TEST(KelpackCreate, Limits) {
   EXPECT_TRUE(fs::is_empty(set));
 }
 
-// A directory the installer would pass over is a problem kelpack check names.
+// A directory the installer would pass over is a problem kelpack check names, and
+// a script as DOS and Windows editors write it, stored byte for byte (as `arj a -z`
+// stores it), is judged by what the installer reads in it.
 TEST(KelpackCheck, ScriptDirectoriesNoDosPathHoldsAreProblems) {
   const struct {
     const char* script;
     const char* problem;  // nullptr: sound
+    bool as_written = false;  // the comment stored byte for byte, not by kelpack create
   } cases[] = {
       {"#DIR GAME\r\n#PRGDIR D:\\APPS\r\n", nullptr},
       {"#DIR GA\x01ME", "passes over #DIR"},
       {"#DIR C:\\GAME", "passes over #DIR"},
       {"#DIR GAME\n#PRGDIR D:\\A?PS", "passes over #PRGDIR"},
       {"#DIR GAME\n#BATDIR C:\\B\x1b[2J", "passes over #BATDIR"},
+      {"#TITLE T\r\n#DESC\r\nLine one\\\r\nLine two\r\n#DIR GAME\r\n", nullptr, true},
+      {"\xEF\xBB\xBF#DIR GAME\r\n", nullptr, true},
+      {"#TITLE T\r\n#DIR GAME\r\n\x1A", nullptr, true},
+      {"#TITLE T\r#DIR GAME\r", "lines end in CR alone", true},
+      {"#TITLE\tGame\n#DIR GAME", "a tab follows #TITLE"},
   };
   for (const auto& c : cases) {
     TempDirs dirs;
     std::string tree = dirs.make("tree");
     write_tree(tree, {{"GAME.EXE", "game"}});
     std::string archive = dirs.path("GAME.ARJ");
-    ASSERT_EQ(pack_archive(archive, tree, c.script), 0) << c.script;
+    if (c.as_written) {
+      write_file(archive, build_arj({stored_member("GAME.EXE", {'g'})}, c.script));
+    } else {
+      ASSERT_EQ(pack_archive(archive, tree, c.script), 0) << c.script;
+    }
     int status = -1;
     std::string out = run_output(kKelpackBinary + " check " + archive + " 2>&1", &status);
     EXPECT_EQ(status, c.problem != nullptr ? 1 : 0) << c.script << "\n" << out;

@@ -14,6 +14,18 @@ void catalog_reset() { g_catalog.count = 0; }
 // space of the previous line end into the previous message's terminator.
 void parse_message_catalog(char* text) {
   char* read = text;
+  // A byte-order mark (Windows editors put one in front of UTF-8) would stand
+  // before the first label and hide it; DOS's end-of-file mark 0x1A, which COPY
+  // CON and many editors write behind the last line, ends the text as DOS's TYPE
+  // reads it, instead of showing as a glyph at the end of the last message.
+  if (static_cast<uint8_t>(read[0]) == 0xEF && static_cast<uint8_t>(read[1]) == 0xBB &&
+      static_cast<uint8_t>(read[2]) == 0xBF)
+    read += 3;
+  for (char* p = read; *p != '\0'; ++p)
+    if (*p == '\x1A') {
+      *p = '\0';
+      break;
+    }
   char* write = text;
   bool flowing = false;
   bool space_pending = false;

@@ -74,21 +74,36 @@ void store(const Keyword& keyword, const char* value, ScriptValues& values) {
 
 }  // namespace
 
-bool parse_install_script(const char* comment, ScriptValues& values) {
-  values = ScriptValues{};
-  if (comment == nullptr || comment[0] != '#') return false;
-  static char work[kScriptSize + 1];
+size_t read_script_text(const char* comment, char* out) {
+  out[0] = '\0';
+  if (comment == nullptr) return 0;
   size_t length = strnlen(comment, kScriptSize);
+  size_t from = 0;
+  // Windows editors that save UTF-8 put a byte-order mark in front of the first
+  // '#'; it is no text of the script, and kept it would hide the whole script.
+  if (length >= 3 && static_cast<uint8_t>(comment[0]) == 0xEF && static_cast<uint8_t>(comment[1]) == 0xBB &&
+      static_cast<uint8_t>(comment[2]) == 0xBF)
+    from = 3;
   // A script written on DOS ends its lines in CR LF, and ARJ stores the comment
   // as it was written: a carriage return in front of a line feed, or at the end,
   // is part of the line end. Kept, it would end every value in a byte that no
-  // directory or file name holds.
+  // directory or file name holds. A 0x1A is DOS's end-of-file mark (COPY CON and
+  // many editors write one behind the last line, and ARJ stores it too): the text
+  // ends there, as DOS's own TYPE and COPY read it.
   size_t kept = 0;
-  for (size_t i = 0; i < length; ++i) {
-    if (comment[i] == '\r' && (i + 1 == length || comment[i + 1] == '\n')) continue;
-    work[kept++] = comment[i];
+  for (size_t i = from; i < length && comment[i] != '\x1A'; ++i) {
+    if (comment[i] == '\r' && (i + 1 == length || comment[i + 1] == '\n' || comment[i + 1] == '\x1A')) continue;
+    out[kept++] = comment[i];
   }
-  work[kept] = '\0';
+  out[kept] = '\0';
+  return kept;
+}
+
+bool parse_install_script(const char* comment, ScriptValues& values) {
+  values = ScriptValues{};
+  static char work[kScriptSize + 1];
+  read_script_text(comment, work);
+  if (work[0] != '#') return false;
 
   char* k = work;
   while (k != nullptr && *k == '#') {

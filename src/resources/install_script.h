@@ -2,6 +2,7 @@
 // "#KEYWORD value", read into a record of values that the shell applies.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kel {
@@ -26,8 +27,14 @@ struct ScriptValues {
   bool size_given = false;
 };
 
+// The text of the script in comment (its first kScriptSize bytes) as the parser
+// reads it, into out (kScriptSize + 1 bytes): a UTF-8 byte-order mark at the start
+// goes, a carriage return ends a line only in front of a line feed or at the end,
+// and a 0x1A (DOS's end-of-file mark) ends the text. Returns its length.
+size_t read_script_text(const char* comment, char* out);
+
 // Reads the script in comment (the first kScriptSize bytes). False when the
-// comment holds no script (it does not start with '#').
+// comment holds no script (its text does not start with '#').
 bool parse_install_script(const char* comment, ScriptValues& values);
 
 }  // namespace kel

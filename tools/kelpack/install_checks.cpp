@@ -74,17 +74,33 @@ std::set<int> catalog_numbers(std::vector<char> text) {
 
 }  // namespace
 
-void check_script(const std::string& script, std::string& target, Problems& problems) {
+void check_script(const std::string& comment, std::string& target, Problems& problems) {
   target.clear();
+  // The entries are looked at in the text the installer reads: CR LF line ends,
+  // a byte-order mark and a DOS end-of-file mark are no part of any value.
+  static char text[kScriptSize + 1];
+  size_t length = read_script_text(comment.c_str(), text);
+  std::string script(text, length);
   if (script.empty() || script[0] != '#') {
     problems.push_back("no install script (the archive comment must begin with '#')");
     return;
   }
+  if (script.find('\n') == std::string::npos && script.find('\r') != std::string::npos)
+    problems.push_back("install script: its lines end in CR alone; the installer ends a line at a line feed, "
+                       "so it reads one entry");
   for (const ScriptEntry& e : script_entries(script)) {
     bool known = false;
     for (const char* k : kKnownKeywords) known = known || e.keyword == k;
     if (!known) {
-      problems.push_back("install script: unknown keyword #" + e.keyword);
+      size_t tab = e.keyword.find('\t');
+      std::string before_tab = e.keyword.substr(0, tab);
+      bool known_before_tab = false;
+      for (const char* k : kKnownKeywords) known_before_tab = known_before_tab || before_tab == k;
+      if (tab != std::string::npos && known_before_tab)
+        problems.push_back("install script: a tab follows #" + before_tab +
+                           "; the installer ends a keyword only at a blank or a line end, and passes the entry over");
+      else
+        problems.push_back("install script: unknown keyword #" + e.keyword);
       continue;
     }
     bool directory = e.keyword == "ORIG" || e.keyword == "PRGDIR" || e.keyword == "BATDIR";
@@ -101,7 +117,7 @@ void check_script(const std::string& script, std::string& target, Problems& prob
     }
   }
   ScriptValues values;
-  parse_install_script(script.c_str(), values);
+  parse_install_script(comment.c_str(), values);
   const struct {
     const char* keyword;
     const char* value;
