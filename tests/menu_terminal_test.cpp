@@ -93,6 +93,33 @@ TEST_F(MenuTerminalTest, ADamagedArchiveBesideIsPassedOverAndADamagedInstallIsNo
   EXPECT_EQ(tmux.exit_status(), 0);
 }
 
+// A script saved by a Windows editor (a UTF-8 byte-order mark, CR LF) or typed
+// with COPY CON (an end-of-file mark behind it), stored by an archiver as it is:
+// the archive beside the image is offered with the script's own values.
+TEST_F(MenuTerminalTest, AnArchiveBesideWithAScriptAsEditorsLeaveItIsOffered) {
+  std::string trees = dirs_.make("trees");
+  write_tree(trees + "/one", {{"ONE.EXE", "first program"}});
+  ASSERT_EQ(pack_archive(dirs_.path("ONE.ARJ"), trees + "/one", "#TITLE Program One\n#DIR ONE\n#DESC First"), 0);
+  ASSERT_EQ(pack_image(dist_ + "/SETUP.EXE", {dirs_.path("ONE.ARJ")}), 0);
+  write_file(dist_ + "/TWO.ARJ", build_arj({stored_member("TWO.EXE", {'t', 'w', 'o'})},
+                                           "\xEF\xBB\xBF#TITLE Program Two\r\n#DESC\r\nSecond\r\n#DIR TWO\r\n\x1A"));
+
+  TmuxSession tmux(command());
+  if (!tmux.started()) GTEST_SKIP() << "tmux is not installed";
+  std::string screen = tmux.wait_for("First");
+  EXPECT_NE(screen.find("Program Two"), std::string::npos) << screen;
+  tmux.send_keys("Down");
+  tmux.wait_for("Second");
+  tmux.send_keys("Enter");
+  tmux.wait_for("Program-directory");
+  tmux.send_keys("Enter");
+  screen = tmux.wait_for("installed successfully");
+  EXPECT_EQ(read_file(work_ + "/KEL/TWO/TWO.EXE").size(), 3u);
+  tmux.send_keys("Escape");
+  ASSERT_TRUE(tmux.wait_exit());
+  EXPECT_EQ(tmux.exit_status(), 0);
+}
+
 TEST_F(MenuTerminalTest, AResizeRepaintsTheScreenAndLeavingKeepsItInPlace) {
   std::string trees = dirs_.make("trees");
   write_tree(trees + "/one", {{"ONE.EXE", "first program"}});

@@ -74,16 +74,28 @@ void store(const Keyword& keyword, const char* value, ScriptValues& values) {
 
 }  // namespace
 
+namespace {
+
+// Windows editors that save UTF-8 put a byte-order mark in front of the first
+// '#'; it is no text of the script, and kept it would hide the whole script.
+size_t byte_order_mark(const char* text) {
+  return static_cast<uint8_t>(text[0]) == 0xEF && static_cast<uint8_t>(text[1]) == 0xBB &&
+                 static_cast<uint8_t>(text[2]) == 0xBF
+             ? 3
+             : 0;
+}
+
+}  // namespace
+
+bool holds_install_script(const char* comment) {
+  return comment != nullptr && comment[byte_order_mark(comment)] == '#';
+}
+
 size_t read_script_text(const char* comment, char* out) {
   out[0] = '\0';
   if (comment == nullptr) return 0;
   size_t length = strnlen(comment, kScriptSize);
-  size_t from = 0;
-  // Windows editors that save UTF-8 put a byte-order mark in front of the first
-  // '#'; it is no text of the script, and kept it would hide the whole script.
-  if (length >= 3 && static_cast<uint8_t>(comment[0]) == 0xEF && static_cast<uint8_t>(comment[1]) == 0xBB &&
-      static_cast<uint8_t>(comment[2]) == 0xBF)
-    from = 3;
+  size_t from = byte_order_mark(comment);
   // A script written on DOS ends its lines in CR LF, and ARJ stores the comment
   // as it was written: a carriage return in front of a line feed, or at the end,
   // is part of the line end. Kept, it would end every value in a byte that no

@@ -27,6 +27,10 @@ struct ScriptValues {
   bool size_given = false;
 };
 
+// True when comment holds a script: it begins with '#' (behind a UTF-8
+// byte-order mark, if any).
+bool holds_install_script(const char* comment);
+
 // The text of the script in comment (its first kScriptSize bytes) as the parser
 // reads it, into out (kScriptSize + 1 bytes): a UTF-8 byte-order mark at the start
 // goes, a carriage return ends a line only in front of a line feed or at the end,

@@ -11,6 +11,7 @@
 #include "console/windows.h"
 #include "fs/compose_path.h"
 #include "platform/files.h"
+#include "resources/install_script.h"
 #include "shell/program_script.h"
 #include "shell/program_table.h"
 
@@ -53,7 +54,7 @@ void discover_archives() {
     char path[kPathSize];
     copy_cut(path, sizeof path, found.name);
     compose_path(g_shell.source_directory, path, ".ARJ", 0);
-    if (!read_script(path, 0) || g_comment[0] != '#') continue;
+    if (!read_script(path, 0) || !holds_install_script(g_comment)) continue;
     ProgramEntry& entry = g_shell.programs[g_shell.program_count];
     copy_cut(entry.name, sizeof entry.name, found.name);
     auto* stored = static_cast<char*>(checked_alloc(static_cast<uint16_t>(std::strlen(path) + 1)));
