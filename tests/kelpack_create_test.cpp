@@ -443,20 +443,23 @@ TEST(KelpackCreate, Limits) {
 // a script as DOS and Windows editors write it, stored byte for byte (as `arj a -z`
 // stores it), is judged by what the installer reads in it.
 TEST(KelpackCheck, ScriptDirectoriesNoDosPathHoldsAreProblems) {
-  const struct {
+  const struct Case {
     const char* script;
     const char* problem;  // nullptr: sound
-    bool as_written = false;  // the comment stored byte for byte, not by kelpack create
+    enum { kKelpack, kBytes, kArj } stored = kKelpack;  // by kelpack create, byte for byte, by `arj a -z`
   } cases[] = {
       {"#DIR GAME\r\n#PRGDIR D:\\APPS\r\n", nullptr},
       {"#DIR GA\x01ME", "passes over #DIR"},
       {"#DIR C:\\GAME", "passes over #DIR"},
       {"#DIR GAME\n#PRGDIR D:\\A?PS", "passes over #PRGDIR"},
       {"#DIR GAME\n#BATDIR C:\\B\x1b[2J", "passes over #BATDIR"},
-      {"#TITLE T\r\n#DESC\r\nLine one\\\r\nLine two\r\n#DIR GAME\r\n", nullptr, true},
-      {"\xEF\xBB\xBF#DIR GAME\r\n", nullptr, true},
-      {"#TITLE T\r\n#DIR GAME\r\n\x1A", nullptr, true},
-      {"#TITLE T\r#DIR GAME\r", "lines end in CR alone", true},
+      {"#TITLE T\r\n#DESC\r\nLine one\\\r\nLine two\r\n#DIR GAME\r\n", nullptr, Case::kBytes},
+      {"\xEF\xBB\xBF#DIR GAME\r\n", nullptr, Case::kBytes},
+      {"#TITLE T\r\n#DIR GAME\r\n\x1A", nullptr, Case::kBytes},
+      {"#TITLE T\r#DIR GAME\r", "lines end in CR alone", Case::kBytes},
+      // arj on this host marks the archive as made on UNIX: its comment is read 7-bit.
+      {"#DIR GAME\n#DESC \xF8" "4\xDB Game", "made on another host", Case::kArj},
+      {"#DIR GAME\n#DESC Game", nullptr, Case::kArj},
       {"#TITLE\tGame\n#DIR GAME", "a tab follows #TITLE"},
   };
   for (const auto& c : cases) {
@@ -464,8 +467,14 @@ TEST(KelpackCheck, ScriptDirectoriesNoDosPathHoldsAreProblems) {
     std::string tree = dirs.make("tree");
     write_tree(tree, {{"GAME.EXE", "game"}});
     std::string archive = dirs.path("GAME.ARJ");
-    if (c.as_written) {
+    if (c.stored == Case::kBytes) {
       write_file(archive, build_arj({stored_member("GAME.EXE", {'g'})}, c.script));
+    } else if (c.stored == Case::kArj) {
+      if (!have("arj")) continue;
+      write_file(dirs.path("game.scr"), c.script);
+      ASSERT_EQ(run_command("cd " + tree + " && arj a -y -z" + dirs.path("game.scr") + " " + archive +
+                            " GAME.EXE >/dev/null 2>&1"),
+                0);
     } else {
       ASSERT_EQ(pack_archive(archive, tree, c.script), 0) << c.script;
     }

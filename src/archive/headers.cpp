@@ -20,7 +20,10 @@ uint8_t g_header[kBasicHeaderBuffer];
 size_t copy_text(const uint8_t* from, char* out, size_t out_size, bool clear_bit7) {
   size_t length = std::strlen(reinterpret_cast<const char*>(from));
   size_t n = length < out_size - 1 ? length : out_size - 1;
-  for (size_t i = 0; i < n; ++i) out[i] = static_cast<char>(clear_bit7 ? (from[i] & 0x7F) : from[i]);
+  for (size_t i = 0; i < n; ++i) {
+    if (clear_bit7 && from[i] > 0x7F) g_member.bit7_cleared = true;
+    out[i] = static_cast<char>(clear_bit7 ? (from[i] & 0x7F) : from[i]);
+  }
   out[n] = '\0';
   return length;
 }
@@ -92,6 +95,7 @@ int read_header(ArchiveEntry& entry, char* comment) {
   entry.continues = h.flags & kFlagVolume;
 
   bool foreign = h.host_os != 0;
+  g_member.bit7_cleared = false;
   size_t name_length = copy_text(reinterpret_cast<const uint8_t*>(h.name), entry.path, sizeof entry.path, foreign);
   entry.name_too_long = name_length >= sizeof entry.path;
   for (char* p = entry.path; *p; ++p)

@@ -25,6 +25,7 @@ struct MemberHeader {
   uint32_t file_crc = 0;
   uint16_t file_mode = 0;
   uint32_t extended_file_position = 0;
+  bool bit7_cleared = false;  // another host's name or comment lost bit 7 of a byte above 127
 };
 extern MemberHeader g_member;
 

@@ -183,6 +183,14 @@ void check_archive_layout(const std::string& dos_path, int32_t start, bool need_
         std::string target;
         Problems script_problems;
         check_script(comment, target, script_problems);
+        // An archive made on another host is read 7-bit: the script's code page
+        // 437 graphics and colour marks (byte 248) reach the screen as other
+        // characters, and a byte-order mark hides the script.
+        if (g_member.bit7_cleared && comment[0] != '\0')
+          script_problems.push_back("install script: the archive was made on another host (host OS " +
+                                    std::to_string(g_member.host_os) +
+                                    "), so the installer clears bit 7 of every byte of its comment and names; "
+                                    "make it with kelpack create to keep bytes above 127");
         if (need_script || comment[0] != '\0')
           problems.insert(problems.end(), script_problems.begin(), script_problems.end());
         below_target = MemberNameRules(target);
