@@ -12,6 +12,7 @@
 #include "archive/extract.h"
 #include "console_support.h"
 #include "dosbox_support.h"
+#include "floppy_image.h"
 #include "installer_support.h"
 #include "platform/files.h"
 #include "platform/linux/cp437.h"
@@ -121,12 +122,14 @@ struct DosRun {
 // Runs A:\SETUP.EXE with the flags in DOSBox; keys as DOS character input
 // gives them (0 and the scan code for an extended key).
 DosRun run_on_dos(TempDirs& dirs, const std::string& a, const std::string& c, const std::string& flags,
-                  const std::string& keys = "", const std::string& machine = "svga_s3") {
+                  const std::string& keys = "", const std::string& machine = "svga_s3",
+                  const std::vector<std::pair<char, std::string>>& floppy_images = {}) {
   std::string harness = dirs.make("harness");
   for (const auto& entry : fs::directory_iterator(harness)) fs::remove(entry.path());
   write_file(harness + "/KEYS.BIN", keys);
   DosboxRun run;
   run.drives = {{'A', a}, {'C', c}};
+  run.floppy_images = floppy_images;
   run.environment = {"KELKEYS=H:\\KEYS.BIN", "KELDUMP=H:"};
   run.command = "A:\\SETUP.EXE" + flags;
   run.machine = machine;
@@ -142,8 +145,9 @@ DosRun run_on_dos(TempDirs& dirs, const std::string& a, const std::string& c, co
   return r;
 }
 
-std::string run_on_linux(const std::string& a, const std::string& c, const std::string& flags, int* status) {
-  return run_output("cd " + c + " && env -u COMSPEC TZ=UTC KEL_DRIVE_A=" + a + " KEL_DRIVE_C=" + c + " " +
+std::string run_on_linux(const std::string& a, const std::string& c, const std::string& flags, int* status,
+                         const std::string& more_drives = "") {
+  return run_output("cd " + c + " && env -u COMSPEC TZ=UTC KEL_DRIVE_A=" + a + " KEL_DRIVE_C=" + c + " " + more_drives +
                         kKelinst + " " + a + "/SETUP.EXE" + flags + " </dev/null 2>/dev/null",
                     status);
 }
@@ -255,6 +259,39 @@ TEST(DosInstall, StartUpFailuresEndAsOnLinux) {
     ASSERT_EQ(dos.screens.size(), 1u);
     EXPECT_EQ(show(screen_rows(dos.screens[0])), show(teletype_rows(said)));
   }
+}
+
+// A read-only file where a member goes: DOS refuses to create over it, and the
+// installer says it cannot open the file, leaves it as it was and ends as an
+// incomplete install, as the Linux host does with a file without write bits.
+// DOSBox's disk images truncate such a file on create all the same.
+TEST(DosInstall, ReadOnlyFileInTheWayStaysAsItWas) {
+  TempDirs dirs;
+  std::string work = dirs.make("work"), a = dirs.make("a");
+  make_archive(work, "TOOLS", "-m1 -2d", "#DIR TOOLS", "text.txt");
+  make_image(a + "/SETUP.EXE", {work + "/TOOLS.ARJ"});
+  const std::string old_text = "old text\r\n";
+  std::string floppy = dirs.path("d.img");
+  write_floppy_image(floppy, {{"TOOLS", "", 0x10}, {"TOOLS\\TEXT.TXT", old_text, 0x21}});
+  std::vector<uint8_t> floppy_before = read_file(floppy);
+  std::string dos_c = dirs.make("dos_c"), linux_c = dirs.make("linux_c"), linux_d = dirs.make("linux_d/TOOLS");
+  write_file(linux_d + "/TEXT.TXT", old_text);
+  fs::permissions(linux_d + "/TEXT.TXT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+  DosRun dos = run_on_dos(dirs, a, dos_c, " -F TOOLS -O D:\\", "", "svga_s3", {{'D', floppy}});
+  int linux_status = -1;
+  std::string said = run_on_linux(a, linux_c, " -F TOOLS -O D:\\\\", &linux_status,
+                                  "KEL_DRIVE_D=" + dirs.path("linux_d") + " ");
+
+  ASSERT_TRUE(dos.result.ended);
+  EXPECT_EQ(linux_status, 2) << said;
+  EXPECT_EQ(dos.result.status, linux_status);
+  ASSERT_EQ(dos.screens.size(), 1u);
+  std::string text = show(screen_rows(dos.screens[0]));
+  EXPECT_EQ(text, show(teletype_rows(said)));
+  EXPECT_NE(text.find("D:\\TOOLS\\TEXT.TXT"), std::string::npos) << text;
+  EXPECT_TRUE(read_file(floppy) == floppy_before) << "the disk was written";
+  EXPECT_EQ(read_file(linux_d + "/TEXT.TXT"), std::vector<uint8_t>(old_text.begin(), old_text.end()));
 }
 
 // The Linux host's screens for the same image and keys: the installer run

@@ -53,6 +53,9 @@ DosboxResult run_in_dosbox(const DosboxRun& run, const std::string& harness) {
   for (const auto& [letter, folder] : run.drives) {
     config += std::string("mount ") + letter + " \"" + folder + "\"\n";
   }
+  for (const auto& [letter, image] : run.floppy_images) {
+    config += std::string("imgmount ") + letter + " \"" + image + "\" -t floppy\n";
+  }
   config += "mount h \"" + harness + "\"\nH:\nCALL H:\\RUN.BAT\nexit\n";
   spill(harness + "/dosbox.conf", config);
 

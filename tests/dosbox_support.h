@@ -15,6 +15,8 @@ struct DosboxRun {
   // (letter, host folder) pairs, mounted in this order; the harness's own
   // files lie on a drive of their own (H:).
   std::vector<std::pair<char, std::string>> drives;
+  // (letter, host file) pairs: floppy disk images, mounted after the folders.
+  std::vector<std::pair<char, std::string>> floppy_images;
   std::string start_drive = "C:";
   // NAME=VALUE settings of the DOS environment for the command.
   std::vector<std::string> environment;

@@ -29,7 +29,18 @@ int dos_open(const char* path, OpenAccess access) {
   return dos::open_file(path, mode);
 }
 
-int dos_create(const char* path) { return dos::create_file(path, 0); }
+int dos_create(const char* path) {
+  // DOS refuses to truncate a read-only file (access denied), but DOSBox's own
+  // drives truncate it all the same (a disk image, or a folder when DOSBox runs
+  // as root): the attribute is looked at first, so that such a file is refused
+  // everywhere, as the Linux host refuses a file without write bits.
+  uint16_t attributes = 0;
+  if (dos::get_attributes(path, attributes) == 0 && (attributes & kAttrReadOnly) != 0) {
+    dos::dos_last_error = 5;
+    return -1;
+  }
+  return dos::create_file(path, 0);
+}
 
 int dos_close(int handle) { return dos::close_file(handle); }
 
