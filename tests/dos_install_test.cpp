@@ -350,6 +350,29 @@ TEST(DosMenu, ScreensAreTheLinuxHostsScreens) {
   EXPECT_TRUE(file_exists(dos_c + "/KEL/TOOLS/TEXT.TXT"));
 }
 
+// A full program table: ten programs whose descriptions run to a kilobyte each.
+// Their texts and the catalog share the DOS engine's data segment with its
+// buffers and stack; the menu must come up as on the Linux host, not end in
+// "Out of memory".
+TEST(DosMenu, TenProgramsWithLongDescriptionsShowTheMenu) {
+  TempDirs dirs;
+  std::string work = dirs.make("work"), a = dirs.make("a");
+  std::vector<std::string> archives;
+  for (int i = 0; i < 10; ++i) {
+    std::string n = std::to_string(i);
+    std::string script = "#DIR P" + n + "\n#TITLE Program " + n + "\n#DESC ";
+    for (int line = 0; line < 20; ++line) script += "Line " + std::to_string(line) + " of what program " + n + " does for you.\\\n";
+    make_archive(work, "P" + n, "-m1 -2d", script + "The end.", "text.txt");
+    archives.push_back(work + "/P" + n + ".ARJ");
+  }
+  make_image(a + "/SETUP.EXE", archives);
+  std::string dos_c = dirs.make("dos_c"), linux_c = dirs.make("linux_c");
+  DosRun dos = run_on_dos(dirs, a, dos_c, "", "\x1b");
+  ASSERT_TRUE(dos.result.ended);
+  EXPECT_EQ(dos.result.status, 0);
+  expect_same_screens(dos.screens, linux_screens(a, linux_c, {27}));
+}
+
 // On a monochrome card (mode 7) the screen lies at B000h and takes the
 // monochrome colours, as on the Linux host without colours.
 TEST(DosMenu, MonochromeScreensAreTheLinuxHostsScreens) {

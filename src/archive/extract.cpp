@@ -102,10 +102,17 @@ int check_member(const char* name) {
   return -1;
 }
 
-// A stored member is copied through a larger buffer than the input layer's, so that
-// a file takes one write per transfer buffer (64 KiB on Linux); the input layer
-// ends as a copy through its own buffer would leave it (empty, at the file
-// position behind the member).
+// A stored member is copied through a larger buffer than the input layer's where
+// the host affords one, so that a file takes one write per transfer buffer (64 KiB
+// on Linux); where it does not (the DOS engine, whose heap, stack and buffers share
+// one 64 KB data segment), through the input buffer itself, which the copy leaves
+// empty anyway. Either way the input layer ends as a copy through its own buffer
+// would leave it (empty, at the file position behind the member).
+namespace {
+constexpr bool kOwnTransferBuffer = platform::kTransferBufferBytes > static_cast<unsigned>(kInputBufferSize);
+uint8_t g_transfer[kOwnTransferBuffer ? platform::kTransferBufferBytes : 1];
+}  // namespace
+
 void copy_stored() {
   uint32_t size = g_member.compressed_size;
   if (g_input.buffered_count >= 0 && static_cast<uint32_t>(g_input.buffered_count) >= size) {
@@ -115,24 +122,24 @@ void copy_stored() {
     g_input.buffered_count = static_cast<int16_t>(g_input.buffered_count - size);
     return;
   }
-  static uint8_t transfer[platform::kTransferBufferBytes];
-  static_assert(sizeof transfer >= kInputBufferSize, "the copy starts with what the input buffer holds");
+  uint8_t* transfer = kOwnTransferBuffer ? g_transfer : g_command_buffer;
+  const uint32_t capacity = kOwnTransferBuffer ? sizeof g_transfer : static_cast<uint32_t>(kInputBufferSize);
   uint32_t remaining = size;
   uint32_t held = 0;
   if (g_input.buffered_count > 0) {
     held = static_cast<uint32_t>(g_input.buffered_count);
-    std::memcpy(transfer, g_command_buffer + g_input.read_offset, held);
+    std::memmove(transfer, g_command_buffer + g_input.read_offset, held);
     remaining -= held;
   }
   while (remaining != 0) {
     progress_tick();
-    uint32_t room = static_cast<uint32_t>(sizeof transfer) - held;
+    uint32_t room = capacity - held;
     uint32_t n = remaining < room ? remaining : room;
     long got = platform::dos_read(g_input.archive_handle, transfer + held, n);
     if (got <= 0) break;
     held += static_cast<uint32_t>(got);
     remaining -= static_cast<uint32_t>(got);
-    if (held == sizeof transfer) {
+    if (held == capacity) {
       write_output(transfer, static_cast<uint16_t>(held));
       held = 0;
     }

@@ -12,9 +12,9 @@
 namespace kel::platform {
 
 // Buffers worth one host call when files are copied, and when text members are
-// written with CR LF line ends: 64 and 32 KiB on Linux; the DOS engine's one
-// data segment affords a few KB (a copy buffer holds at least an archive input
-// buffer's 7168 bytes, which a copy starts with).
+// written with CR LF line ends: 64 and 32 KiB on Linux. The DOS engine's one
+// data segment affords little: a copy there goes through the archive input
+// buffer's 7168 bytes (no buffer of its own), a text member through 1 KB.
 #if KEL_HOST_DOS
 constexpr unsigned kTransferBufferBytes = 7168;
 constexpr unsigned kTextBufferBytes = 1024;
