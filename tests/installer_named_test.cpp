@@ -116,15 +116,16 @@ bool holds_open(pid_t pid, const std::string& path) {
 }
 
 // kelinst installing BIG.ARJ from dist_ into work_, silent, leaving no core file;
-// env holds more of its environment (name, value).
+// env holds more of its environment (name, value); keys come from keys, or from
+// nowhere.
 pid_t start_install(const std::string& work, const std::string& dist,
-                    const std::vector<std::pair<std::string, std::string>>& env = {}) {
+                    const std::vector<std::pair<std::string, std::string>>& env = {}, int keys = -1) {
   pid_t pid = ::fork();
   if (pid != 0) return pid;
   struct rlimit no_core {0, 0};
   ::setrlimit(RLIMIT_CORE, &no_core);
   int null = ::open("/dev/null", O_RDWR);
-  ::dup2(null, 0);
+  ::dup2(keys >= 0 ? keys : null, 0);
   ::dup2(null, 1);
   ::dup2(null, 2);
   if (::chdir(work.c_str()) != 0) ::_exit(126);
@@ -197,6 +198,37 @@ TEST_F(InstallerNamedTest, AnEndingSignalRightAfterTheCreateLeavesNoEmptyFile) {
     if (file_exists(work_ + "/KEL/BIG/BIG.DAT")) {
       EXPECT_EQ(read_file(work_ + "/KEL/BIG/BIG.DAT"), content) << "the new file stays after signal " << sig;
     }
+  }
+}
+
+// Asked for the next disk with the first part of a member written: an ending
+// signal there removes that part, as Esc there does.
+TEST_F(InstallerNamedTest, AnEndingSignalAtTheNextDiskPromptRemovesTheFirstPart) {
+  Watchdog watchdog("a signal at the disk prompt");
+  ArjMember head = stored_member("SPLIT.DAT", std::vector<uint8_t>(5000, 'h'));
+  head.flags = 0x04;  // goes on in BIG.A01, which is not there
+  write_file(dist_ + "/BIG.ARJ", build_arj({stored_member("SMALL.TXT", {'s'}), head}, "#DIR BIG", 0x04));
+  write_raw_image(dist_ + "/SETUP.EXE", {{"RESOURCE.ARJ", catalog_archive()}});
+  const std::string part = work_ + "/KEL/BIG/SPLIT.DAT";
+  for (int sig : {SIGINT, SIGTERM}) {
+    std::filesystem::remove_all(work_ + "/KEL");
+    int keys[2];
+    ASSERT_EQ(::pipe(keys), 0);
+    pid_t pid = start_install(work_, dist_, {}, keys[0]);
+    ::close(keys[0]);
+    ASSERT_GE(pid, 0);
+    // The whole first part written and closed: the installer waits for a key.
+    int status = 0;
+    while (!(file_exists(part) && std::filesystem::file_size(part) == 5000 && !holds_open(pid, part))) {
+      ASSERT_NE(::waitpid(pid, &status, WNOHANG), pid) << "ended before the prompt, signal " << sig;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::kill(pid, sig);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::close(keys[1]);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig << ", status " << status;
+    EXPECT_TRUE(file_exists(work_ + "/KEL/BIG/SMALL.TXT")) << sig;
+    EXPECT_FALSE(file_exists(part)) << "the first part stays after signal " << sig;
   }
 }
 

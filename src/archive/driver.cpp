@@ -29,6 +29,14 @@ void delete_unfinished() {
   forget_output();
 }
 
+// The first part of a member that goes on in the next volume, or none: it is
+// unfinished until its last part is written, so the host removes it should the
+// program be ended meanwhile.
+void set_split_output(char* split_output, const char* path) {
+  std::strcpy(split_output, path);
+  platform::dos_unfinished_split(split_output);
+}
+
 }  // namespace
 
 int process_archive(const char* archive_path, int32_t start, const char* target, char* comment) {
@@ -52,6 +60,7 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
       message_box(0, 0);
       if (key == platform::kKeyEscape) {
         if (split_output[0] != '\0') platform::dos_delete(split_output);
+        set_split_output(split_output, "");
         return -1;
       }
     }
@@ -59,6 +68,7 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
     // the archive when it is returned to.
     if (find_main_header(walk) < 0) {
       archive_close();
+      set_split_output(split_output, "");
       return -1;
     }
     int r = read_header(entry, comment);
@@ -101,6 +111,9 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
         } else {
           show_message(9, {entry.archive_path, entry.path});
           extract_file(&entry);
+          // A continued member is the volume's first: once its part is written,
+          // it is whole, unless it goes on again.
+          if (!split && split_output[0] != '\0') set_split_output(split_output, "");
           if (read_key() == platform::kKeyEscape) {
             r = -1;
             return;
@@ -114,6 +127,7 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
         // Not this point's return: the caller's point is still in force.
         extras_archive_end();
         archive_close();
+        set_split_output(split_output, "");
         pass_on(kind);
       }
       r = -2;
@@ -123,12 +137,15 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
     if (r < 0) {
       delete_unfinished();
       if (split_output[0] != '\0') platform::dos_delete(split_output);
+      set_split_output(split_output, "");
       return r;
     }
-    if (split && g_output_opened) std::strcpy(split_output, g_output_path);
-    else split_output[0] = '\0';
+    set_split_output(split_output, split && g_output_opened ? g_output_path : "");
     forget_output();
-    if (!next_volume(entry.archive_path, continues, walk)) return 0;
+    if (!next_volume(entry.archive_path, continues, walk)) {
+      set_split_output(split_output, "");
+      return 0;
+    }
   }
 }
 

@@ -37,6 +37,11 @@ long dos_write(int handle, const void* buffer, unsigned long count);
 // New position from the file's start, or -1.
 long long dos_seek(int handle, long long offset, SeekOrigin origin);
 int dos_delete(const char* path);           // 0 or -1
+// The file of a member that goes on in the next volume: unfinished while the next
+// disk is asked for and its part is written. A host that can be ended from
+// outside (by a signal) removes it then, as it removes the file being written.
+// Empty: no such file.
+void dos_unfinished_split(const char* path);
 int dos_make_directory(const char* path);   // 0 or -1
 // DOS packed local date and time through a handle; 0 or -1.
 int dos_set_file_time(int handle, uint16_t dos_date, uint16_t dos_time);

@@ -78,6 +78,9 @@ long long dos_seek(int handle, long long offset, SeekOrigin origin) {
   return at < 0 ? -1 : at;
 }
 
+// Nothing but the user ends the program on DOS, through the installer's own keys.
+void dos_unfinished_split(const char*) {}
+
 int dos_delete(const char* path) { return dos::delete_file(path); }
 
 int dos_make_directory(const char* path) { return dos::make_directory(path); }

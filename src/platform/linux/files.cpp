@@ -320,6 +320,12 @@ int dos_delete(const char* path) {
   return host_remove_file(*r) == 0 ? 0 : -1;
 }
 
+void dos_unfinished_split(const char* path) {
+  std::optional<ResolvedPath> r;
+  if (path[0] != '\0') r = resolve_dos_path(path);
+  split_file_pending(r && r->exists ? r->host.c_str() : nullptr);
+}
+
 int dos_make_directory(const char* path) {
   auto r = resolve_dos_path(path);
   if (!r) return -1;

@@ -16,6 +16,8 @@ constexpr size_t kPathBuffer = 4096;
 // before the handle is set, and the handle is cleared before the path changes.
 char g_output_path[kPathBuffer];
 volatile sig_atomic_t g_output_handle = -1;
+char g_split_path[kPathBuffer];  // kept as the output path is
+volatile sig_atomic_t g_split_pending = 0;
 TerminalHooks g_hooks;
 volatile sig_atomic_t g_repaint = 0;
 
@@ -40,6 +42,10 @@ void on_ending_signal(int sig) {
   if (g_output_handle >= 0) {
     ::unlink(g_output_path);
     g_output_handle = -1;
+  }
+  if (g_split_pending) {
+    ::unlink(g_split_path);
+    g_split_pending = 0;
   }
   if (g_hooks.restore) g_hooks.restore();
   // Dies of the signal itself, so that the caller sees how it ended.
@@ -107,6 +113,17 @@ void output_file_opened(int handle, const char* host_path) {
 
 void output_file_closed(int handle) {
   if (g_output_handle == handle) g_output_handle = -1;
+}
+
+void split_file_pending(const char* host_path) {
+  g_split_pending = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (host_path == nullptr) return;
+  size_t n = std::strlen(host_path);
+  if (n >= kPathBuffer) return;
+  std::memcpy(g_split_path, host_path, n + 1);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_split_pending = 1;
 }
 
 EndingSignalsHeld::EndingSignalsHeld() {

@@ -22,6 +22,10 @@ void install_signal_handlers();
 void output_file_opened(int handle, const char* host_path);
 void output_file_closed(int handle);
 
+// A member's file that goes on in the next volume, unfinished until its last part
+// is written (nullptr: none): an ending signal removes it too.
+void split_file_pending(const char* host_path);
+
 // While one lives, the ending signals wait on the installer's thread. A file is
 // created and made the output file under one: a signal between the two would
 // end the process with the new file left behind, unknown to the handler.
