@@ -59,15 +59,21 @@ bool matches_any(const std::vector<std::string>& globs, const std::string& name)
   return false;
 }
 
-// The member record of a stretch of a file, packed as packed says (method 0: stored).
-MemberRecord part_record(const InputFile& f, const uint8_t* data, size_t n, int method,
-                         const std::vector<uint8_t>& packed) {
+// What every part of a file's member records: its name, type, time and mode.
+MemberRecord file_record(const InputFile& f) {
   MemberRecord r;
   r.name = f.name;
   r.file_type = f.text ? 1 : 0;
   r.flags = f.name.find('/') != std::string::npos ? kFlagPathTranslated : 0;
   r.dos_time = f.dos_time;
   r.file_mode = f.mode;
+  return r;
+}
+
+// The member record of a stretch of a file, packed as packed says (method 0: stored).
+MemberRecord part_record(const InputFile& f, const uint8_t* data, size_t n, int method,
+                         const std::vector<uint8_t>& packed) {
+  MemberRecord r = file_record(f);
   r.original_size = static_cast<uint32_t>(n);
   r.crc = crc32(data, n);
   r.method = static_cast<uint8_t>(method);
@@ -339,12 +345,7 @@ int create_command(const CreateOptions& o) {
       // (without volumes, the whole file in one).
       StreamedPart part;
       for (;;) {
-        MemberRecord r;
-        r.name = f.name;
-        r.file_type = f.text ? 1 : 0;
-        r.flags = f.name.find('/') != std::string::npos ? kFlagPathTranslated : 0;
-        r.dos_time = f.dos_time;
-        r.file_mode = f.mode;
+        MemberRecord r = file_record(f);
         if (part.from > 0) {
           r.flags |= kFlagExtFile;
           r.extended_position = static_cast<uint32_t>(part.from);
