@@ -294,39 +294,6 @@ TEST(DosInstall, ReadOnlyFileInTheWayStaysAsItWas) {
   EXPECT_EQ(read_file(linux_d + "/TEXT.TXT"), std::vector<uint8_t>(old_text.begin(), old_text.end()));
 }
 
-// A typed directory is taken as DOS takes it: each name cut to 8.3 (the
-// folder LONGDIRE.EXT), and a name with two dots refused, so the install fails
-// at that folder. The Linux host made the long names as typed.
-TEST(DosInstall, TypedDirectoryNamesAreTakenAsDosTakesThem) {
-  struct Case {
-    const char* flags;
-    int status;
-    const char* folder;  // made by the install, or none
-  };
-  for (const Case& k : {Case{" -F tools -O c:\\longdirectoryname.extension\\x", 0, "LONGDIRE.EXT/X/TOOLS"},
-                        Case{" -F tools -O c:\\x.y.z\\y", 2, nullptr}}) {
-    SCOPED_TRACE(k.flags);
-    TempDirs dirs;
-    std::string work = dirs.make("work"), a = dirs.make("a");
-    make_archive(work, "TOOLS", "-m1 -2d", "#DIR TOOLS", "text.txt");
-    make_image(a + "/SETUP.EXE", {work + "/TOOLS.ARJ"});
-    std::string dos_c = dirs.make("dos_c"), linux_c = dirs.make("linux_c");
-    DosRun dos = run_on_dos(dirs, a, dos_c, k.flags);
-    int linux_status = -1;
-    std::string flags = k.flags;
-    for (size_t at = 0; (at = flags.find('\\', at)) != std::string::npos; at += 2) flags.insert(at, "\\");
-    std::string said = run_on_linux(a, linux_c, flags, &linux_status);
-    ASSERT_TRUE(dos.result.ended);
-    EXPECT_EQ(linux_status, k.status) << said;
-    EXPECT_EQ(dos.result.status, linux_status);
-    ASSERT_EQ(dos.screens.size(), 1u);
-    EXPECT_EQ(show(screen_rows(dos.screens[0])), show(teletype_rows(said)));
-    EXPECT_EQ(tree_of(dos_c), tree_of(linux_c));
-    if (k.folder != nullptr) EXPECT_TRUE(file_exists(linux_c + "/" + k.folder + "/TEXT.TXT"));
-    else EXPECT_TRUE(tree_of(linux_c).empty());
-  }
-}
-
 // The Linux host's screens for the same image and keys: the installer run
 // in-process over the virtual DOS machine with a scripted keyboard that types
 // each key only when the installer waits, keeping the screen of that moment.

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <cctype>
@@ -91,19 +90,6 @@ std::string upper_of(const std::string& name) {
   std::string u = name;
   for (char& c : u) c = ascii_upper(c);
   return u;
-}
-
-// The name DOS makes of a typed one: eight characters of the name and three of
-// the extension are kept, the rest dropped without a word; a name with a second
-// dot, or none before its dot, is no name at all (the call fails).
-std::optional<std::string> dos_cut_name(const std::string& name) {
-  size_t dot = name.find('.');
-  std::string base = name.substr(0, dot);
-  std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
-  if (base.empty() || extension.find('.') != std::string::npos) return std::nullopt;
-  if (base.size() > 8) base.resize(8);
-  if (extension.size() > 3) extension.resize(3);
-  return extension.empty() ? base : base + "." + extension;
 }
 
 bool same_times(const struct stat& st, const Listing& l) {
@@ -346,14 +332,10 @@ std::optional<ResolvedPath> resolve_dos_path(const char* dos_path) {
     bool exists = true, remembered = false, stale = false, folder = parts.empty();
     for (size_t i = 0; i < parts.size(); ++i) {
       std::string upper = upper_of(parts[i]);
-      // A host name that is there is found as it is, even a long one (the
-      // installer's own image may have one); any other name is taken as DOS
-      // would take it, cut to 8.3.
-      std::optional<std::string> cut = dos_cut_name(upper);
+      out.dos += "\\" + upper;
       if (exists) {
         if (i + 1 < parts.size()) {
-          if (const std::string* known = g_cache.folder(out.dos + "\\" + upper)) {
-            out.dos += "\\" + upper;
+          if (const std::string* known = g_cache.folder(out.dos)) {
             host = *known;
             remembered = true;
             continue;
@@ -365,14 +347,8 @@ std::optional<ResolvedPath> resolve_dos_path(const char* dos_path) {
           break;
         }
         if (l != nullptr) {
-          std::string name = upper;
           auto it = l->entries.find(upper);
-          if (it == l->entries.end() && cut && *cut != upper) {
-            it = l->entries.find(*cut);
-            name = *cut;
-          }
           if (it != l->entries.end()) {
-            out.dos += "\\" + name;
             host = join_host(host, it->second.name);
             if (it->second.folder) g_cache.found_folder(out.dos, host);
             folder = it->second.folder && !it->second.link;
@@ -381,10 +357,8 @@ std::optional<ResolvedPath> resolve_dos_path(const char* dos_path) {
         }
         exists = false;
       }
-      if (!cut) return std::nullopt;
-      // New names are created as DOS makes them: upper case, 8.3.
-      out.dos += "\\" + *cut;
-      host = join_host(host, *cut);
+      // New names are created as composed: upper case.
+      host = join_host(host, upper);
     }
     if (stale && attempt == 0) {
       g_cache.forget_found_folders();
