@@ -487,6 +487,50 @@ TEST(KelpackCheck, ScriptDirectoriesNoDosPathHoldsAreProblems) {
   }
 }
 
+// A translated catalog, as editors and translators leave it, is judged by what
+// the installer will show of it.
+TEST(KelpackCheck, CatalogsAreJudgedByWhatTheInstallerReads) {
+  std::vector<uint8_t> bytes = read_file(std::string(KEL_SOURCE_DIR) + "/src/resources/INST_ENG.RSC");
+  const std::string shipped(bytes.begin(), bytes.end());
+  auto lf = [](std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+  };
+  std::string without_31 = shipped;
+  size_t at = without_31.find("31:\r\n");
+  without_31.erase(at, without_31.find("\r\n\r\n", at) + 4 - at);
+  std::string many = shipped;
+  for (int n = 200; n < 220; ++n) many += std::to_string(n) + ":\r\nmore\r\n";
+  const struct {
+    const char* what;
+    std::string catalog;
+    const char* problem;  // nullptr: sound
+  } cases[] = {
+      {"LF ends, an end-of-file mark", lf(shipped) + "\x1A", nullptr},
+      {"a byte-order mark", "\xEF\xBB\xBF" + shipped, nullptr},
+      {"closing pages added", shipped + "30:\r\nBye\r\n", nullptr},
+      {"the unused message 31 left out", without_31, nullptr},
+      {"a message given again", shipped + "4:\r\nW\x84hlen Sie ein Programm.\r\n", "message 4 is given twice"},
+      {"more messages than are read", many, "message 217 is read empty"},
+  };
+  TempDirs dirs;
+  std::string tree = dirs.make("tree");
+  write_tree(tree, {{"GAME.EXE", "game"}});
+  std::string archive = dirs.path("GAME.ARJ");
+  ASSERT_EQ(pack_archive(archive, tree, "#TITLE Game\n#DIR GAME"), 0);
+  for (const auto& c : cases) {
+    write_file(dirs.path("CATALOG.RSC"), c.catalog);
+    int status = -1;
+    std::string out = run_output(kKelpackBinary + " image --output " + dirs.path("SETUP.EXE") + " --catalog " +
+                                     dirs.path("CATALOG.RSC") + " " + archive + " 2>&1",
+                                 &status);
+    EXPECT_EQ(status, c.problem != nullptr ? 1 : 0) << c.what << "\n" << out;
+    if (c.problem != nullptr) {
+      EXPECT_NE(out.find(c.problem), std::string::npos) << c.what << "\n" << out;
+    }
+  }
+}
+
 TEST(KelpackImage, ImagesAreListedTestedAndInstallOnDos) {
   TempDirs dirs;
   std::string tree = dirs.make("tree");

@@ -62,15 +62,19 @@ std::vector<ScriptEntry> script_entries(const std::string& script) {
   return entries;
 }
 
-std::set<int> catalog_numbers(std::vector<char> text) {
+// The numbers of a catalog's messages as the installer indexes them, in file order.
+std::vector<int> catalog_numbers(std::vector<char> text) {
   text.push_back('\0');
   MessageCatalog saved = g_catalog;
   parse_message_catalog(text.data());
-  std::set<int> numbers;
-  for (int i = 0; i < g_catalog.count; ++i) numbers.insert(g_catalog.entries[i].number);
+  std::vector<int> numbers;
+  for (int i = 0; i < g_catalog.count; ++i) numbers.push_back(g_catalog.entries[i].number);
   g_catalog = saved;
   return numbers;
 }
+
+// Message 31 stands in the shipped catalog but is never shown.
+constexpr int kUnusedMessage = 31;
 
 }  // namespace
 
@@ -140,15 +144,25 @@ void check_script(const std::string& comment, std::string& target, Problems& pro
 }
 
 void check_catalog(const std::vector<uint8_t>& bytes, Problems& problems) {
-  std::set<int> needed = catalog_numbers(std::vector<char>(kShippedCatalog, kShippedCatalog + kShippedCatalogSize));
-  std::set<int> present = catalog_numbers(std::vector<char>(bytes.begin(), bytes.end()));
+  std::vector<int> shipped = catalog_numbers(std::vector<char>(kShippedCatalog, kShippedCatalog + kShippedCatalogSize));
+  std::vector<int> numbers = catalog_numbers(std::vector<char>(bytes.begin(), bytes.end()));
+  std::set<int> present(numbers.begin(), numbers.end());
   std::string missing;
-  for (int n : needed)
-    if (!present.count(n)) {
+  for (int n : shipped)
+    if (n != kUnusedMessage && !present.count(n)) {
       if (!missing.empty()) missing += ' ';
       missing += std::to_string(n);
     }
   if (!missing.empty()) problems.push_back("message catalog: lacks the messages " + missing);
+  std::set<int> seen;
+  for (int n : numbers)
+    if (!seen.insert(n).second)
+      problems.push_back("message catalog: message " + std::to_string(n) +
+                         " is given twice; the installer shows the first text");
+  if (numbers.size() == static_cast<size_t>(kCatalogEntries))
+    problems.push_back("message catalog: the installer reads " + std::to_string(kCatalogEntries - 1) +
+                       " messages with their texts; message " + std::to_string(numbers.back()) +
+                       " is read empty and everything behind it is lost");
 }
 
 bool is_installer_image(const std::vector<uint8_t>& bytes) {

@@ -22,7 +22,8 @@ std::string shown_problem(std::string text);
 // installed into by default (empty when the script has no DIR).
 void check_script(const std::string& script, std::string& target, Problems& problems);
 
-// A message catalog file: it must hold every message the shipped catalog holds.
+// A message catalog file: it must hold every message of the shipped catalog the
+// installer shows, each number once, and no more messages than the installer reads.
 void check_catalog(const std::vector<uint8_t>& bytes, Problems& problems);
 
 // One archive (all its volumes) at start in the file at dos_path (on a mapped
