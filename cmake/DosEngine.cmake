@@ -23,6 +23,11 @@ set(KEL_DOS_BASE_SOURCES
   ${KEL_DOS_DIR}/far_memory.cpp ${KEL_DOS_DIR}/program_segment.cpp ${KEL_DOS_DIR}/bios.cpp
   ${KEL_DOS_RUNTIME_SOURCES})
 
+# The heap every DOS program of this build is linked with at least (dos.ld checks
+# it): the catalog and the install scripts' values live there, and kelpack judges
+# an image's catalog and scripts against it.
+set(KEL_DOS_HEAP_BYTES 9216)
+
 # kel_dos_program(NAME OUTPUT file SOURCES ... [DEFINES ...]): links the DOS
 # base (start-up, services, runtime) with the sources into OUTPUT.
 function(kel_dos_program name)
@@ -48,7 +53,7 @@ function(kel_dos_program name)
   endforeach()
   set(elf ${CMAKE_BINARY_DIR}/dos/${name}/${name}.elf)
   add_custom_command(OUTPUT ${P_OUTPUT}
-    COMMAND ${KEL_DOS_LLD} -T ${KEL_DOS_DIR}/dos.ld --no-check-sections -Map ${elf}.map -o ${elf} ${objects}
+    COMMAND ${KEL_DOS_LLD} -T ${KEL_DOS_DIR}/dos.ld --defsym=HEAP_BYTES_PROMISED=${KEL_DOS_HEAP_BYTES} --no-check-sections -Map ${elf}.map -o ${elf} ${objects}
     COMMAND ${KEL_DOS_OBJCOPY} -O binary ${elf} ${P_OUTPUT}
     DEPENDS ${objects} ${KEL_DOS_DIR}/dos.ld
     COMMENT "DOS program ${name}" VERBATIM)

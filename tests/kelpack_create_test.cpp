@@ -499,6 +499,12 @@ TEST(KelpackCheck, CatalogsAreJudgedByWhatTheInstallerReads) {
   std::string without_31 = shipped;
   size_t at = without_31.find("31:\r\n");
   without_31.erase(at, without_31.find("\r\n\r\n", at) + 4 - at);
+  // A translation whose welcome text runs to 11 KB: the DOS installer's heap
+  // cannot hold it.
+  std::string wordy = shipped;
+  std::string long_text;
+  for (int i = 0; i < 500; ++i) long_text += "sehr langer Text\r\n";
+  wordy.replace(wordy.find("Welcome"), 7, long_text);
   std::string many = shipped;
   for (int n = 200; n < 220; ++n) many += std::to_string(n) + ":\r\nmore\r\n";
   const struct {
@@ -512,6 +518,7 @@ TEST(KelpackCheck, CatalogsAreJudgedByWhatTheInstallerReads) {
       {"the unused message 31 left out", without_31, nullptr},
       {"a message given again", shipped + "4:\r\nW\x84hlen Sie ein Programm.\r\n", "message 4 is given twice"},
       {"more messages than are read", many, "message 217 is read empty"},
+      {"more than the DOS installer's heap holds", wordy, "on DOS it stops with \"Out of memory\""},
   };
   TempDirs dirs;
   std::string tree = dirs.make("tree");
@@ -529,6 +536,31 @@ TEST(KelpackCheck, CatalogsAreJudgedByWhatTheInstallerReads) {
       EXPECT_NE(out.find(c.problem), std::string::npos) << c.what << "\n" << out;
     }
   }
+}
+
+// The install scripts' values share that heap with the catalog: five programs
+// whose descriptions take 2 KB each do not fit beside the shipped catalog, three do.
+TEST(KelpackCheck, ScriptsThatOutgrowTheDosHeapAreAProblem) {
+  TempDirs dirs;
+  std::string tree = dirs.make("tree");
+  write_tree(tree, {{"GAME.EXE", "game"}});
+  std::string desc;
+  for (int i = 0; i < 400; ++i) desc += "word ";
+  std::vector<std::string> archives;
+  for (int i = 0; i < 5; ++i) {
+    archives.push_back(dirs.path("P" + std::to_string(i) + ".ARJ"));
+    ASSERT_EQ(pack_archive(archives.back(), tree, "#DIR P" + std::to_string(i) + "\n#DESC " + desc), 0);
+  }
+  std::string image = dirs.path("SETUP.EXE");
+  std::string command = kKelpackBinary + " image --output " + image;
+  int status = -1;
+  std::string out = run_output(command + " " + archives[0] + " " + archives[1] + " " + archives[2] + " 2>&1", &status);
+  EXPECT_EQ(status, 0) << out;
+  out = run_output(command + " " + archives[0] + " " + archives[1] + " " + archives[2] + " " + archives[3] + " " +
+                       archives[4] + " 2>&1",
+                   &status);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find("on DOS it stops with \"Out of memory\""), std::string::npos) << out;
 }
 
 TEST(KelpackImage, ImagesAreListedTestedAndInstallOnDos) {

@@ -20,7 +20,7 @@ constexpr size_t kMaxPrograms = 10;
 
 // The catalog of an image: the first member of RESOURCE.ARJ, decoded as the
 // installer loads it.
-void check_image_catalog(const std::string& dos, const Part& part, Problems& problems) {
+void check_image_catalog(const std::string& dos, const Part& part, Problems& problems, size_t& heap) {
   int result = -1;
   if (recover([&] { result = process_archive(dos.c_str(), static_cast<int32_t>(part.offset), nullptr, nullptr); }) !=
       kRecoveryFinished)
@@ -31,6 +31,7 @@ void check_image_catalog(const std::string& dos, const Part& part, Problems& pro
   }
   size_t size = g_member.original_size;
   check_catalog(std::vector<uint8_t>(g_memory_block, g_memory_block + size), problems);
+  heap += dos_heap_of_catalog(size);
 }
 
 }  // namespace
@@ -50,19 +51,23 @@ int check_command(const std::string& file) {
   } else {
     size_t programs = 0;
     bool catalog = false;
+    size_t heap = 0;
     for (const Part& p : parts) {
       if (p.name == "RESOURCE.ARJ") {
         catalog = true;
-        check_image_catalog(dos, p, problems);
+        check_image_catalog(dos, p, problems, heap);
       } else {
         ++programs;
         Problems own;
-        check_archive_layout(dos, static_cast<int32_t>(p.offset), true, own);
+        std::string comment;
+        check_archive_layout(dos, static_cast<int32_t>(p.offset), true, own, &comment);
+        heap += dos_heap_of_script(comment);
         for (const std::string& text : own) problems.push_back(p.name + ": " + text);
       }
       faults += test_archive(dos, static_cast<int32_t>(p.offset));
     }
     if (!catalog) problems.push_back("the image carries no RESOURCE.ARJ (the message catalog)");
+    check_dos_heap(heap, problems);
     if (programs > kMaxPrograms)
       problems.push_back("the image carries " + std::to_string(programs) + " programs; the installer shows 10");
   }

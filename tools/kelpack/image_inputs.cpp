@@ -9,6 +9,7 @@
 #include "console/recovery.h"
 #include "host_read.h"
 #include "install_checks.h"
+#include "resources/shipped_catalog.h"
 #include "session.h"
 #include "staged_output.h"
 
@@ -48,6 +49,7 @@ bool image_inputs_sound(const ImageOptions& o) {
   Problems problems, rules;
   auto refuse = [&](const std::string& file, const std::string& why) { problems.push_back(file + ": " + why); };
   auto breaks = [&](const std::string& file, const std::string& why) { rules.push_back(file + ": " + why); };
+  size_t heap = 0;  // the DOS installer's heap that the catalog and the scripts take
   std::vector<std::string> inputs = o.archives;
   if (!o.catalog.empty()) inputs.push_back(o.catalog);
   for (const std::string& input : inputs)
@@ -82,9 +84,12 @@ bool image_inputs_sound(const ImageOptions& o) {
     if (continues_in_volumes(dos))
       breaks(archive, "the first of a set of volumes; an image carries one file per program (ship the set beside it)");
     Problems own;
-    check_archive_layout(dos, 0, true, own);
+    std::string comment;
+    check_archive_layout(dos, 0, true, own, &comment);
+    heap += dos_heap_of_script(comment);
     for (const std::string& text : own) breaks(archive, text);
   }
+  if (o.catalog.empty()) heap += dos_heap_of_catalog(kShippedCatalogSize);
   if (!o.catalog.empty()) {
     std::vector<uint8_t> bytes;
     std::string error;
@@ -94,8 +99,12 @@ bool image_inputs_sound(const ImageOptions& o) {
       Problems own;
       check_catalog(bytes, own);
       for (const std::string& text : own) breaks(o.catalog, text);
+      heap += dos_heap_of_catalog(bytes.size());
     }
   }
+  Problems heap_problems;
+  check_dos_heap(heap, heap_problems);
+  for (const std::string& text : heap_problems) rules.push_back(text);
   for (const std::string& text : problems) std::fprintf(stderr, "kelpack image: %s\n", shown_problem(text).c_str());
   for (const std::string& text : rules)
     std::fprintf(stderr, "kelpack image: %s%s\n", o.force ? "warning: " : "", shown_problem(text).c_str());

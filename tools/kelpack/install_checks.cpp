@@ -172,7 +172,35 @@ bool is_installer_image(const std::vector<uint8_t>& bytes) {
          locator_signatures_match(bytes.data() + at);
 }
 
-void check_archive_layout(const std::string& dos_path, int32_t start, bool need_script, Problems& problems) {
+namespace {
+
+// A block of the DOS engine's heap: a head of a 16-bit size and a 16-bit link,
+// then the request rounded up to four bytes. checked_alloc adds a link of its own.
+size_t dos_block(size_t request) { return 4 + ((request + 3) & ~static_cast<size_t>(3)); }
+size_t dos_kept_text(const char* text) { return text == nullptr ? 0 : dos_block(2 + std::strlen(text) + 1); }
+
+}  // namespace
+
+size_t dos_heap_of_catalog(size_t catalog_bytes) { return dos_block(catalog_bytes + 1); }
+
+size_t dos_heap_of_script(const std::string& comment) {
+  ScriptValues values;
+  if (!parse_install_script(comment.c_str(), values)) return 0;
+  size_t bytes = 0;
+  for (const char* text : {values.dir, values.batch, values.desc, values.confect, values.title, values.exec})
+    bytes += dos_kept_text(text);
+  return bytes;
+}
+
+void check_dos_heap(size_t bytes, Problems& problems) {
+  if (bytes > kDosHeapBytes)
+    problems.push_back("the message catalog and the install scripts take " + std::to_string(bytes) +
+                       " bytes of the DOS installer's heap of " + std::to_string(kDosHeapBytes) +
+                       "; on DOS it stops with \"Out of memory\" (shorten the descriptions or the catalog)");
+}
+
+void check_archive_layout(const std::string& dos_path, int32_t start, bool need_script, Problems& problems,
+                          std::string* comment_out) {
   char path[kPathSize];
   std::snprintf(path, sizeof path, "%s", dos_path.c_str());
   VolumeWalk walk;
@@ -193,6 +221,7 @@ void check_archive_layout(const std::string& dos_path, int32_t start, bool need_
         return;
       }
       continues = entry.continues;
+      if (rules == nullptr && comment_out != nullptr) *comment_out = comment;
       if (rules == nullptr) {
         std::string target;
         Problems script_problems;

@@ -3,6 +3,7 @@
 // one text per problem; none stops at the first.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,7 +30,20 @@ void check_catalog(const std::vector<uint8_t>& bytes, Problems& problems);
 // One archive (all its volumes) at start in the file at dos_path (on a mapped
 // drive): readable headers, an install script when need_script, and the member
 // names (see MemberNameRules) below the script's target.
-void check_archive_layout(const std::string& dos_path, int32_t start, bool need_script, Problems& problems);
+// comment, when given, receives the archive's comment.
+void check_archive_layout(const std::string& dos_path, int32_t start, bool need_script, Problems& problems,
+                          std::string* comment = nullptr);
+
+// The heap the installer has on DOS (its data segment holds it beside its buffers
+// and stack), and what the catalog and the install scripts take of it: the
+// catalog is held whole, and each value a script gives the program (DIR, BATCH,
+// DESC, CONFECT, TITLE, EXEC) is a block of its own.
+constexpr size_t kDosHeapBytes = KEL_DOS_HEAP_BYTES;
+size_t dos_heap_of_catalog(size_t catalog_bytes);
+size_t dos_heap_of_script(const std::string& comment);
+// A problem when the catalog and the scripts of an image's programs take more
+// heap than the DOS installer has: it would stop with "Out of memory" at start.
+void check_dos_heap(size_t bytes, Problems& problems);
 
 // True when the host file begins with an MZ header that carries the payload
 // locator: an installer image.

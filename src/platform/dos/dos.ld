@@ -70,4 +70,5 @@ SECTIONS
 }
 
 ASSERT(__code_bytes <= 0x10000, "the code segment exceeds 64 KB")
-ASSERT(__heap_start + 4096 <= __heap_end, "the data segment leaves no room for heap and stack")
+ASSERT(__heap_start + HEAP_BYTES_PROMISED <= __heap_end,
+       "the data segment leaves less heap than KEL_DOS_HEAP_BYTES, which kelpack counts on")
