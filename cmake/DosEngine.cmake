@@ -26,7 +26,7 @@ set(KEL_DOS_BASE_SOURCES
 # The heap every DOS program of this build is linked with at least (dos.ld checks
 # it): the catalog and the install scripts' values live there, and kelpack judges
 # an image's catalog and scripts against it.
-set(KEL_DOS_HEAP_BYTES 9216)
+set(KEL_DOS_HEAP_BYTES 16384)
 
 # kel_dos_program(NAME OUTPUT file SOURCES ... [DEFINES ...]): links the DOS
 # base (start-up, services, runtime) with the sources into OUTPUT.

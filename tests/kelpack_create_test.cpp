@@ -499,11 +499,11 @@ TEST(KelpackCheck, CatalogsAreJudgedByWhatTheInstallerReads) {
   std::string without_31 = shipped;
   size_t at = without_31.find("31:\r\n");
   without_31.erase(at, without_31.find("\r\n\r\n", at) + 4 - at);
-  // A translation whose welcome text runs to 11 KB: the DOS installer's heap
+  // A translation whose welcome text runs to 20 KB: the DOS installer's heap
   // cannot hold it.
   std::string wordy = shipped;
   std::string long_text;
-  for (int i = 0; i < 500; ++i) long_text += "sehr langer Text\r\n";
+  for (int i = 0; i < 1000; ++i) long_text += "sehr langer Text\r\n";
   wordy.replace(wordy.find("Welcome"), 7, long_text);
   std::string many = shipped;
   for (int n = 200; n < 220; ++n) many += std::to_string(n) + ":\r\nmore\r\n";
@@ -518,7 +518,7 @@ TEST(KelpackCheck, CatalogsAreJudgedByWhatTheInstallerReads) {
       {"the unused message 31 left out", without_31, nullptr},
       {"a message given again", shipped + "4:\r\nW\x84hlen Sie ein Programm.\r\n", "message 4 is given twice"},
       {"more messages than are read", many, "message 217 is read empty"},
-      {"more than the DOS installer's heap holds", wordy, "on DOS it stops with \"Out of memory\""},
+      {"more than the DOS installer's heap holds", wordy, "it stops with \"Out of memory\""},
   };
   TempDirs dirs;
   std::string tree = dirs.make("tree");
@@ -538,29 +538,28 @@ TEST(KelpackCheck, CatalogsAreJudgedByWhatTheInstallerReads) {
   }
 }
 
-// The install scripts' values share that heap with the catalog: five programs
-// whose descriptions take 2 KB each do not fit beside the shipped catalog, three do.
+// The install scripts' values share that heap with the catalog: eight programs
+// whose descriptions take 2 KB each do not fit beside the shipped catalog, six do.
 TEST(KelpackCheck, ScriptsThatOutgrowTheDosHeapAreAProblem) {
   TempDirs dirs;
   std::string tree = dirs.make("tree");
   write_tree(tree, {{"GAME.EXE", "game"}});
   std::string desc;
   for (int i = 0; i < 400; ++i) desc += "word ";
-  std::vector<std::string> archives;
-  for (int i = 0; i < 5; ++i) {
-    archives.push_back(dirs.path("P" + std::to_string(i) + ".ARJ"));
-    ASSERT_EQ(pack_archive(archives.back(), tree, "#DIR P" + std::to_string(i) + "\n#DESC " + desc), 0);
+  std::string six, eight;
+  for (int i = 0; i < 8; ++i) {
+    std::string archive = dirs.path("P" + std::to_string(i) + ".ARJ");
+    ASSERT_EQ(pack_archive(archive, tree, "#DIR P" + std::to_string(i) + "\n#DESC " + desc), 0);
+    if (i < 6) six += " " + archive;
+    eight += " " + archive;
   }
-  std::string image = dirs.path("SETUP.EXE");
-  std::string command = kKelpackBinary + " image --output " + image;
+  std::string command = kKelpackBinary + " image --output " + dirs.path("SETUP.EXE");
   int status = -1;
-  std::string out = run_output(command + " " + archives[0] + " " + archives[1] + " " + archives[2] + " 2>&1", &status);
+  std::string out = run_output(command + six + " 2>&1", &status);
   EXPECT_EQ(status, 0) << out;
-  out = run_output(command + " " + archives[0] + " " + archives[1] + " " + archives[2] + " " + archives[3] + " " +
-                       archives[4] + " 2>&1",
-                   &status);
+  out = run_output(command + eight + " 2>&1", &status);
   EXPECT_EQ(status, 1) << out;
-  EXPECT_NE(out.find("on DOS it stops with \"Out of memory\""), std::string::npos) << out;
+  EXPECT_NE(out.find("it stops with \"Out of memory\""), std::string::npos) << out;
 }
 
 TEST(KelpackImage, ImagesAreListedTestedAndInstallOnDos) {

@@ -195,8 +195,9 @@ size_t dos_heap_of_script(const std::string& comment) {
 void check_dos_heap(size_t bytes, Problems& problems) {
   if (bytes > kDosHeapBytes)
     problems.push_back("the message catalog and the install scripts take " + std::to_string(bytes) +
-                       " bytes of the DOS installer's heap of " + std::to_string(kDosHeapBytes) +
-                       "; on DOS it stops with \"Out of memory\" (shorten the descriptions or the catalog)");
+                       " bytes of heap; the DOS installer is sure of " + std::to_string(kDosHeapBytes) +
+                       ", and past its heap it stops with \"Out of memory\" before the menu (shorten the "
+                       "descriptions or the catalog)");
 }
 
 void check_archive_layout(const std::string& dos_path, int32_t start, bool need_script, Problems& problems,
