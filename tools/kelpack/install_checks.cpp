@@ -174,6 +174,9 @@ bool is_installer_image(const std::vector<uint8_t>& bytes) {
 
 namespace {
 
+// The build links the DOS engine with at least this much heap.
+constexpr size_t kDosHeapBytes = KEL_DOS_HEAP_BYTES;
+
 // A block of the DOS engine's heap: a head of a 16-bit size and a 16-bit link,
 // then the request rounded up to four bytes. checked_alloc adds a link of its own.
 size_t dos_block(size_t request) { return 4 + ((request + 3) & ~static_cast<size_t>(3)); }

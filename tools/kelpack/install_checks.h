@@ -38,7 +38,6 @@ void check_archive_layout(const std::string& dos_path, int32_t start, bool need_
 // and stack), and what the catalog and the install scripts take of it: the
 // catalog is held whole, and each value a script gives the program (DIR, BATCH,
 // DESC, CONFECT, TITLE, EXEC) is a block of its own.
-constexpr size_t kDosHeapBytes = KEL_DOS_HEAP_BYTES;
 size_t dos_heap_of_catalog(size_t catalog_bytes);
 size_t dos_heap_of_script(const std::string& comment);
 // A problem when the catalog and the scripts of an image's programs take more
