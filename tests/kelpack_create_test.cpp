@@ -505,6 +505,11 @@ TEST(KelpackCheck, CatalogsAreJudgedByWhatTheInstallerReads) {
   std::string long_text;
   for (int i = 0; i < 1000; ++i) long_text += "sehr langer Text\r\n";
   wordy.replace(wordy.find("Welcome"), 7, long_text);
+  // A prompt that runs past the edit line, a closing page longer than the screen.
+  std::string wordy_prompt = shipped;
+  wordy_prompt.replace(wordy_prompt.find("Please enter the drive"), 6, long_text.substr(0, 400));
+  std::string page = "40:\r\n";
+  for (int i = 0; i < 23; ++i) page += "Zeile\\n\r\n";
   std::string many = shipped;
   for (int n = 200; n < 220; ++n) many += std::to_string(n) + ":\r\nmore\r\n";
   const struct {
@@ -519,6 +524,9 @@ TEST(KelpackCheck, CatalogsAreJudgedByWhatTheInstallerReads) {
       {"a message given again", shipped + "4:\r\nW\x84hlen Sie ein Programm.\r\n", "message 4 is given twice"},
       {"more messages than are read", many, "message 217 is read empty"},
       {"more than the DOS installer's heap holds", wordy, "it stops with \"Out of memory\""},
+      {"a prompt longer than the room above the edit line", wordy_prompt, "message 3 with message 25 takes 10 lines"},
+      {"a closing page longer than the screen", shipped + page, "message 40 takes 23 lines"},
+      {"a closing page that fits", shipped + page.substr(0, page.size() - 9), nullptr},
   };
   TempDirs dirs;
   std::string tree = dirs.make("tree");

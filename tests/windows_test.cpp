@@ -45,13 +45,16 @@ TEST_F(WindowsTest, LayoutBreaksLinesByTheLineRule) {
     const char* text;
     int width, height;
     std::vector<std::string> lines;
+    int measured;  // the lines layout_lines counts, the area's height aside
   } cases[] = {
-      {"The quick brown fox jumps over the lazy dog", 20, 5, {"The quick brown fox", "jumps over the lazy", "dog"}},
-      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn", 20, 5, {"ABCDEFGHIJKLMNOPQRSTU", "VWXYZabcdefghijklmn"}},
-      {"C:\\MY_GAME and_more", 40, 2, {"C:\\MY_GAME and more"}},
-      {"one\ntwo\nthree\nfour", 20, 2, {"one", "two"}},  // what does not fit is not shown
+      {"The quick brown fox jumps over the lazy dog", 20, 5, {"The quick brown fox", "jumps over the lazy", "dog"}, 3},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn", 20, 5, {"ABCDEFGHIJKLMNOPQRSTU", "VWXYZabcdefghijklmn"}, 2},
+      {"C:\\MY_GAME and_more", 40, 2, {"C:\\MY_GAME and more"}, 1},
+      {"one\ntwo\nthree\nfour", 20, 2, {"one", "two"}, 4},  // what does not fit is not shown
+      {"one\n\ntwo\n", 20, 5, {"one", "", "two"}, 3},
   };
   for (const auto& c : cases) {
+    EXPECT_EQ(layout_lines(c.text, static_cast<int16_t>(c.width)), c.measured) << c.text;
     clear_screen(0);
     layout_text(c.text, 0, 1, 1, static_cast<int16_t>(c.width), static_cast<int16_t>(c.height));
     for (size_t i = 0; i < c.lines.size(); ++i)

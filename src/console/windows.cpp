@@ -24,16 +24,19 @@ void put_cell(long column, long row, uint8_t character, uint8_t attribute) {
   memory[offset + 1] = attribute;
 }
 
-// The line being gathered by layout_text.
+// The line being gathered by layout_text; when it only counts lines, nothing is
+// written.
 struct PendingLine {
   char text[kLayoutLineSize];
   size_t length = 0;
+  bool draw = true;
 
   void add(char c) {
     if (length < sizeof text - 1) text[length++] = c;
   }
   // Writes the first n characters where the output stands and keeps the rest.
   void write_front(size_t n) {
+    if (!draw) return;
     char saved = text[n];
     text[n] = '\0';
     write_text(text);
@@ -41,39 +44,29 @@ struct PendingLine {
   }
 };
 
-}  // namespace
-
-void draw_window(int16_t double_frame, uint16_t frame_role, uint16_t interior_role, int16_t column, int16_t row,
-                 int16_t width, int16_t height) {
-  if (width < 2) width = 2;
-  if (height < 2) height = 2;
-  uint8_t frame = g_screen.active->attribute[frame_role % 10];
-  uint8_t interior = g_screen.active->attribute[interior_role % 10];
-  const auto& set = double_frame ? kDoubleFrame : kSingleFrame;
-  for (int j = 0; j < height; ++j) {
-    int kind = j == 0 ? 0 : (j == height - 1 ? 2 : 1);
-    uint8_t fill_attribute = kind == 1 ? interior : frame;
-    for (int i = 0; i < width; ++i) {
-      uint8_t c = i == 0 ? set[kind][0] : (i == width - 1 ? set[kind][2] : set[kind][1]);
-      put_cell(column + i, row + j, c, (i == 0 || i == width - 1) ? frame : fill_attribute);
-    }
+// The layout of layout_text; returns the number of lines of the area it used.
+// Without draw it places and writes nothing, so it measures a text.
+int16_t run_layout(const char* text, uint16_t role, int16_t column, int16_t row, int16_t width, int16_t height,
+                   bool draw) {
+  if (text == nullptr) return 0;
+  if (draw) {
+    set_colour_role(role);
+    set_cursor(column, row);
   }
-}
-
-void layout_text(const char* text, uint16_t role, int16_t column, int16_t row, int16_t width, int16_t height) {
-  if (text == nullptr) return;
-  set_colour_role(role);
-  set_cursor(column, row);
   PendingLine line;
+  line.draw = draw;
   long room = width;
   int current = 0;  // line of the area, 0 to height - 1
   char underscore = ' ';
   auto next_line = [&] {
     room = width;
     ++current;
-    set_colour_role(role);
-    set_cursor(column, static_cast<int16_t>(row + current));
+    if (draw) {
+      set_colour_role(role);
+      set_cursor(column, static_cast<int16_t>(row + current));
+    }
   };
+
   for (const auto* p = reinterpret_cast<const uint8_t*>(text); *p != 0 && current < height; ++p) {
     if (static_cast<long>(line.length) > room) {
       // Break at the last blank of the pending line, not counting its first position.
@@ -102,7 +95,7 @@ void layout_text(const char* text, uint16_t role, int16_t column, int16_t row, i
       line.length = 0;
       if (p[1] == 0) break;
       ++p;
-      set_colour_role((*p >= '0' && *p <= '9') ? static_cast<uint16_t>(*p - '0') : role);
+      if (draw) set_colour_role((*p >= '0' && *p <= '9') ? static_cast<uint16_t>(*p - '0') : role);
     } else if (c == '\n') {
       line.write_front(line.length);
       line.length = 0;
@@ -116,8 +109,37 @@ void layout_text(const char* text, uint16_t role, int16_t column, int16_t row, i
       line.add(static_cast<char>(c));
     }
   }
-  if (line.length > 0 && current < height) line.write_front(line.length);
+  if (line.length > 0 && current < height) {
+    line.write_front(line.length);
+    ++current;
+  }
+  return static_cast<int16_t>(current);
 }
+
+}  // namespace
+
+void draw_window(int16_t double_frame, uint16_t frame_role, uint16_t interior_role, int16_t column, int16_t row,
+                 int16_t width, int16_t height) {
+  if (width < 2) width = 2;
+  if (height < 2) height = 2;
+  uint8_t frame = g_screen.active->attribute[frame_role % 10];
+  uint8_t interior = g_screen.active->attribute[interior_role % 10];
+  const auto& set = double_frame ? kDoubleFrame : kSingleFrame;
+  for (int j = 0; j < height; ++j) {
+    int kind = j == 0 ? 0 : (j == height - 1 ? 2 : 1);
+    uint8_t fill_attribute = kind == 1 ? interior : frame;
+    for (int i = 0; i < width; ++i) {
+      uint8_t c = i == 0 ? set[kind][0] : (i == width - 1 ? set[kind][2] : set[kind][1]);
+      put_cell(column + i, row + j, c, (i == 0 || i == width - 1) ? frame : fill_attribute);
+    }
+  }
+}
+
+void layout_text(const char* text, uint16_t role, int16_t column, int16_t row, int16_t width, int16_t height) {
+  run_layout(text, role, column, row, width, height, true);
+}
+
+int16_t layout_lines(const char* text, int16_t width) { return run_layout(text, 0, 0, 0, width, 0x7FFF, false); }
 
 int format_message_list(char* out, size_t out_size, const char* format, TextArgs args) {
   if (out_size == 0) return 0;

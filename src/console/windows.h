@@ -22,6 +22,9 @@ using TextArgs = std::span<const char* const>;
 void draw_window(int16_t double_frame, uint16_t frame_role, uint16_t interior_role, int16_t column, int16_t row,
                  int16_t width, int16_t height);
 void layout_text(const char* text, uint16_t role, int16_t column, int16_t row, int16_t width, int16_t height);
+// The number of lines layout_text gives the text in an area of this width (a
+// line that ends in a line feed counts, the empty line behind it does not).
+int16_t layout_lines(const char* text, int16_t width);
 
 // Expands %1..%9, %s and %% of format into out (out_size bytes, always terminated,
 // never written past). Returns the number of arguments used.

@@ -10,6 +10,7 @@
 #include "archive/volumes.h"
 #include "console/recovery.h"
 #include "console/screen.h"
+#include "console/windows.h"
 #include "format/payload.h"
 #include "fs/member_name.h"
 #include "member_rules.h"
@@ -75,6 +76,48 @@ std::vector<int> catalog_numbers(std::vector<char> text) {
 
 // Message 31 stands in the shipped catalog but is never shown.
 constexpr int kUnusedMessage = 31;
+
+// The places of the screen whose texts a translation can outgrow, with the
+// arguments the installer gives them there (only those that are catalog texts
+// themselves): the help of the menu (message 1 with message 4 or 5) in the
+// message area of 7 lines; the editing help (message 3 with a prompt) above the
+// edit line, on the fifth line below it; and the closing pages.
+constexpr int16_t kAreaWidth = 76;
+struct Place {
+  int number;
+  int argument;  // 0: none
+  int lines;
+  const char* what;
+};
+constexpr const char* kArea = "the message area shows 7 and cuts the rest";
+constexpr const char* kEdit = "the edit line covers the sixth, and the area ends with the seventh";
+constexpr const char* kPage = "a closing page shows 22 and cuts the rest";
+constexpr Place kPlaces[] = {
+    {1, 4, 7, kArea},   {1, 5, 7, kArea},   {3, 25, 5, kEdit},  {3, 27, 5, kEdit},  {3, 29, 5, kEdit},
+    {30, 0, 22, kPage}, {40, 0, 22, kPage}, {41, 0, 22, kPage}, {42, 0, 22, kPage}, {43, 0, 22, kPage},
+    {44, 0, 22, kPage}, {45, 0, 22, kPage}, {46, 0, 22, kPage}, {47, 0, 22, kPage}, {48, 0, 22, kPage},
+    {49, 0, 22, kPage},
+};
+
+// The texts of the catalog that do not fit their place on the screen.
+void check_layout(std::vector<char> text, Problems& problems) {
+  text.push_back('\0');
+  MessageCatalog saved = g_catalog;
+  parse_message_catalog(text.data());
+  for (const Place& place : kPlaces) {
+    const char* format = message_text(static_cast<int16_t>(place.number));
+    if (format == nullptr) continue;
+    static char shown[kMessageBoxBufferSize];
+    format_message(shown, sizeof shown, format,
+                   {place.argument != 0 ? message_text(static_cast<int16_t>(place.argument)) : nullptr});
+    int lines = layout_lines(shown, kAreaWidth);
+    if (lines > place.lines)
+      problems.push_back("message catalog: message " + std::to_string(place.number) +
+                         (place.argument != 0 ? " with message " + std::to_string(place.argument) : std::string()) +
+                         " takes " + std::to_string(lines) + " lines; " + place.what);
+  }
+  g_catalog = saved;
+}
 
 }  // namespace
 
@@ -159,6 +202,7 @@ void check_catalog(const std::vector<uint8_t>& bytes, Problems& problems) {
     if (!seen.insert(n).second)
       problems.push_back("message catalog: message " + std::to_string(n) +
                          " is given twice; the installer shows the first text");
+  check_layout(std::vector<char>(bytes.begin(), bytes.end()), problems);
   if (numbers.size() == static_cast<size_t>(kCatalogEntries))
     problems.push_back("message catalog: the installer reads " + std::to_string(kCatalogEntries - 1) +
                        " messages with their texts; message " + std::to_string(numbers.back()) +
