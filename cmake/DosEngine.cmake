@@ -26,7 +26,11 @@ set(KEL_DOS_BASE_SOURCES
 # The heap every DOS program of this build is linked with at least (dos.ld checks
 # it): the catalog and the install scripts' values live there, and kelpack judges
 # an image's catalog and scripts against it.
-set(KEL_DOS_HEAP_BYTES 16384)
+# Ten programs whose scripts are as long as an archive comment gets fit beside
+# the shipped catalog: a 2047-character script keeps at most 2104 bytes there
+# (six texts, each with its block head, link and rounding), the catalog takes
+# 2316, 23,356 in all. The engine leaves 24,080, its test build 23,456.
+set(KEL_DOS_HEAP_BYTES 23360)
 
 # kel_dos_program(NAME OUTPUT file SOURCES ... [DEFINES ...]): links the DOS
 # base (start-up, services, runtime) with the sources into OUTPUT.

@@ -373,6 +373,37 @@ TEST(DosMenu, TenProgramsWithLongDescriptionsShowTheMenu) {
   expect_same_screens(dos.screens, linux_screens(a, linux_c, {27}));
 }
 
+// The most the program table can hold: ten programs, each script as long as an
+// archive comment the installer reads (2047 characters), with every text a program keeps (TITLE,
+// DIR, BATCH, CONFECT, EXEC and a DESC that fills the rest). All of it stays in
+// the DOS engine's heap beside the catalog; the menu must come up as on Linux.
+TEST(DosMenu, TenProgramsWithTheLongestScriptsShowTheMenu) {
+  TempDirs dirs;
+  std::string work = dirs.make("work"), a = dirs.make("a");
+  std::vector<std::string> archives;
+  for (int i = 0; i < 10; ++i) {
+    std::string n = std::to_string(i);
+    std::string script = "#ORIG Ten programs, each with the longest script\n#TITLE Program " + n +
+                         ", the one with the longest title a menu line holds\n#DIR P" + n + "\n#BATCH P" + n +
+                         ":$v;CD $p;P" + n + "\n#CONFECT P" + n + ".EXE\n#EXEC TYPE $p\\README.TXT\n#DESC ";
+    for (int line = 0; script.size() < 2047; ++line)
+      script += "Line " + std::to_string(line) + " of what program " + n + " does for you.\\\n";
+    script.resize(2047);
+    script.back() = '.';  // a line end there would be cut off
+    write_file(work + "/P" + n + ".scr", script);
+    ASSERT_EQ(run_command(kKelpackBinary + " create -q --script " + work + "/P" + n + ".scr " + work + "/P" + n +
+                          ".ARJ " + kTree + " >/dev/null"),
+              0);
+    archives.push_back(work + "/P" + n + ".ARJ");
+  }
+  make_image(a + "/SETUP.EXE", archives);
+  std::string dos_c = dirs.make("dos_c"), linux_c = dirs.make("linux_c");
+  DosRun dos = run_on_dos(dirs, a, dos_c, "", "\x1b");
+  ASSERT_TRUE(dos.result.ended);
+  EXPECT_EQ(dos.result.status, 0);
+  expect_same_screens(dos.screens, linux_screens(a, linux_c, {27}));
+}
+
 // On a monochrome card (mode 7) the screen lies at B000h and takes the
 // monochrome colours, as on the Linux host without colours.
 TEST(DosMenu, MonochromeScreensAreTheLinuxHostsScreens) {

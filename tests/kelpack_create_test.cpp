@@ -499,11 +499,11 @@ TEST(KelpackCheck, CatalogsAreJudgedByWhatTheInstallerReads) {
   std::string without_31 = shipped;
   size_t at = without_31.find("31:\r\n");
   without_31.erase(at, without_31.find("\r\n\r\n", at) + 4 - at);
-  // A translation whose welcome text runs to 20 KB: the DOS installer's heap
+  // A translation whose welcome text runs to 27 KB: the DOS installer's heap
   // cannot hold it.
   std::string wordy = shipped;
   std::string long_text;
-  for (int i = 0; i < 1000; ++i) long_text += "sehr langer Text\r\n";
+  for (int i = 0; i < 1500; ++i) long_text += "sehr langer Text\r\n";
   wordy.replace(wordy.find("Welcome"), 7, long_text);
   // A prompt that runs past the edit line, a closing page longer than the screen.
   std::string wordy_prompt = shipped;
@@ -546,27 +546,36 @@ TEST(KelpackCheck, CatalogsAreJudgedByWhatTheInstallerReads) {
   }
 }
 
-// The install scripts' values share that heap with the catalog: eight programs
-// whose descriptions take 2 KB each do not fit beside the shipped catalog, six do.
+// The install scripts' values share that heap with the catalog: ten programs
+// whose descriptions take 2 KB each fit beside the shipped catalog, not beside
+// one 1.5 KB longer. The count is the engine's own: each block has an eight-byte
+// head and is rounded up to four bytes, each kept text a four-byte link in front
+// (DIR "P0" takes 16 bytes, the 1999-character DESC 2012).
 TEST(KelpackCheck, ScriptsThatOutgrowTheDosHeapAreAProblem) {
   TempDirs dirs;
   std::string tree = dirs.make("tree");
   write_tree(tree, {{"GAME.EXE", "game"}});
   std::string desc;
   for (int i = 0; i < 400; ++i) desc += "word ";
-  std::string six, eight;
-  for (int i = 0; i < 8; ++i) {
+  std::string ten;
+  for (int i = 0; i < 10; ++i) {
     std::string archive = dirs.path("P" + std::to_string(i) + ".ARJ");
     ASSERT_EQ(pack_archive(archive, tree, "#DIR P" + std::to_string(i) + "\n#DESC " + desc), 0);
-    if (i < 6) six += " " + archive;
-    eight += " " + archive;
+    ten += " " + archive;
   }
+  std::vector<uint8_t> bytes = read_file(std::string(KEL_SOURCE_DIR) + "/src/resources/INST_ENG.RSC");
+  std::string catalog(bytes.begin(), bytes.end());
+  catalog += "200:\r\n";
+  for (int i = 0; i < 100; ++i) catalog += "ein langer Text\r\n";
+  write_file(dirs.path("LONG.RSC"), catalog);
   std::string command = kKelpackBinary + " image --output " + dirs.path("SETUP.EXE");
   int status = -1;
-  std::string out = run_output(command + six + " 2>&1", &status);
+  std::string out = run_output(command + ten + " 2>&1", &status);
   EXPECT_EQ(status, 0) << out;
-  out = run_output(command + eight + " 2>&1", &status);
+  out = run_output(command + " --catalog " + dirs.path("LONG.RSC") + ten + " 2>&1", &status);
   EXPECT_EQ(status, 1) << out;
+  size_t need = 10 * (16 + 2012) + 8 + ((catalog.size() + 1 + 3) & ~static_cast<size_t>(3));
+  EXPECT_NE(out.find("take " + std::to_string(need) + " bytes of heap"), std::string::npos) << out;
   EXPECT_NE(out.find("it stops with \"Out of memory\""), std::string::npos) << out;
 }
 

@@ -14,7 +14,7 @@ namespace {
 void store_cell(uint32_t offset, uint8_t character, uint8_t attribute) {
   // Text that runs past the page goes on into video memory, never past its end.
   if (offset + 1 >= static_cast<uint32_t>(platform::kVideoMemoryBytes)) return;
-  uint8_t* memory = platform::video_memory();
+  platform::VideoByte* memory = platform::video_memory();
   memory[offset] = character;
   memory[offset + 1] = attribute;
 }

@@ -19,7 +19,7 @@ constexpr uint8_t kColourMark = 248;
 void put_cell(long column, long row, uint8_t character, uint8_t attribute) {
   long offset = g_screen.video_origin + 2 * (row * g_screen.screen_columns + column);
   if (offset < 0 || offset + 1 >= platform::kVideoMemoryBytes) return;
-  uint8_t* memory = platform::video_memory();
+  platform::VideoByte* memory = platform::video_memory();
   memory[offset] = character;
   memory[offset + 1] = attribute;
 }

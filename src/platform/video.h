@@ -6,16 +6,19 @@
 namespace kel::platform {
 
 #if KEL_HOST_DOS
-// The DOS host draws into one page in its data segment and shows it in the
-// real video memory; the cells past the page go nowhere.
+// The DOS host draws into one page and shows it in the real video memory; the
+// cells past the page go nowhere. The page lies beside the decoders' ring, in
+// the segment reached through GS, since the one data segment's room is the heap's.
 constexpr int kVideoMemoryBytes = 4096;
+using VideoByte = __attribute__((address_space(256))) uint8_t;
 #else
 constexpr int kVideoMemoryBytes = 32768;  // one 32 KiB text segment
+using VideoByte = uint8_t;
 #endif
 constexpr uint8_t kModeNotText = 0xFF;    // reported when no usable text screen exists
 
 // Video memory at segment 0xB800 (modes 1 to 3) or 0xB000 (mode 7); both are this buffer.
-uint8_t* video_memory();
+VideoByte* video_memory();
 
 // BIOS data area.
 uint8_t bios_video_mode();        // 0040:0049

@@ -92,8 +92,10 @@ bool holds_install_script(const char* comment) {
 }
 
 size_t read_script_text(const char* comment, char* out) {
-  out[0] = '\0';
-  if (comment == nullptr) return 0;
+  if (comment == nullptr) {
+    out[0] = '\0';
+    return 0;
+  }
   size_t length = strnlen(comment, kScriptSize);
   size_t from = byte_order_mark(comment);
   // A script written on DOS ends its lines in CR LF, and ARJ stores the comment
@@ -111,9 +113,8 @@ size_t read_script_text(const char* comment, char* out) {
   return kept;
 }
 
-bool parse_install_script(const char* comment, ScriptValues& values) {
+bool parse_install_script(const char* comment, ScriptValues& values, char* work) {
   values = ScriptValues{};
-  static char work[kScriptSize + 1];
   read_script_text(comment, work);
   if (work[0] != '#') return false;
 

@@ -11,8 +11,7 @@ constexpr int kScriptSize = 2048;
 
 // What a script says; a keyword it does not give stays null (or size_given false).
 // A keyword given more than once keeps its last value. The texts are cleaned as
-// the keyword asks and point into the parser's own copy of the script, which the
-// next parse overwrites.
+// the keyword asks and point into the work buffer the script was read into.
 struct ScriptValues {
   const char* origin = nullptr;             // ORIG: the line at the top of the menu
   const char* program_directory = nullptr;  // PRGDIR
@@ -34,11 +33,21 @@ bool holds_install_script(const char* comment);
 // The text of the script in comment (its first kScriptSize bytes) as the parser
 // reads it, into out (kScriptSize + 1 bytes): a UTF-8 byte-order mark at the start
 // goes, a carriage return ends a line only in front of a line feed or at the end,
-// and a 0x1A (DOS's end-of-file mark) ends the text. Returns its length.
+// and a 0x1A (DOS's end-of-file mark) ends the text. Returns its length. out may
+// be comment's own buffer: the text only shrinks as it is read.
 size_t read_script_text(const char* comment, char* out);
 
-// Reads the script in comment (the first kScriptSize bytes). False when the
-// comment holds no script (its text does not start with '#').
-bool parse_install_script(const char* comment, ScriptValues& values);
+// Reads the script in comment (the first kScriptSize bytes) into work (kScriptSize
+// + 1 bytes) and parses it there. work may be comment's own buffer, when the
+// comment is not needed afterwards: reading and cleaning only shrink the text.
+// False when the comment holds no script (its text does not start with '#').
+bool parse_install_script(const char* comment, ScriptValues& values, char* work);
+
+// The same in a buffer of the parser's own, which the next parse overwrites (a
+// program that does not call it, as the DOS engine, carries no such buffer).
+inline bool parse_install_script(const char* comment, ScriptValues& values) {
+  static char work[kScriptSize + 1];
+  return parse_install_script(comment, values, work);
+}
 
 }  // namespace kel

@@ -18,6 +18,9 @@
 namespace kel {
 namespace {
 
+// The scripts are read and cleaned over the comment itself (the comment is not
+// needed afterwards): on DOS a second buffer of the script's size would come out
+// of the heap that holds every program's texts.
 char g_comment[kCommentSize];
 
 // Reads an archive's install script into g_comment; false when the archive gives
@@ -46,7 +49,7 @@ void discover_archives() {
   for (int i = 0; i < g_shell.program_count; ++i) {
     ProgramEntry& entry = g_shell.programs[i];
     if (read_script(entry.archive_path, static_cast<int32_t>(entry.archive_offset)))
-      apply_install_script(entry, g_comment);
+      apply_install_script(entry, g_comment, g_comment);
   }
   platform::FindRecord found;
   for (int ok = platform::dos_find_first(pattern, 0, found); ok == 0 && g_shell.program_count < kMaxPrograms;
@@ -60,7 +63,7 @@ void discover_archives() {
     auto* stored = static_cast<char*>(checked_alloc(static_cast<uint16_t>(std::strlen(path) + 1)));
     std::strcpy(stored, path);
     entry.archive_path = stored;
-    apply_install_script(entry, g_comment);
+    apply_install_script(entry, g_comment, g_comment);
     ++g_shell.program_count;
   }
   if (g_shell.program_count == 0) fatal_message(15, {pattern});
@@ -84,7 +87,7 @@ bool install_named_archives() {
       }
     }
     if (process_archive(archive, start, g_shell.program_directory, g_comment) != 0 ||
-        apply_install_script(slot, g_comment) != 0) {
+        apply_install_script(slot, g_comment, g_comment) != 0) {
       show_message(14, {archive});
       complete = false;
       slot.install_failed = true;

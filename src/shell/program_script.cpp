@@ -38,9 +38,9 @@ void set_directory(char* directory, const char* text) {
 
 }  // namespace
 
-int apply_install_script(ProgramEntry& entry, const char* comment) {
+int apply_install_script(ProgramEntry& entry, const char* comment, char* work) {
   ScriptValues values;
-  if (!parse_install_script(comment, values)) return -1;
+  if (!parse_install_script(comment, values, work)) return -1;
   if (values.origin != nullptr) copy_cut(g_shell.origin_line, kPathSize, values.origin);
   set_directory(g_shell.program_directory, values.program_directory);
   set_directory(g_shell.batch_directory, values.batch_directory);

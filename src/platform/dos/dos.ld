@@ -1,7 +1,8 @@
 /* A small-model MZ program: the header, then the code segment (at most 64 KB,
  * addresses from 0), then the data segment (read-only data, data, zero-filled
  * data, heap and stack, addresses from 0 again: 64 KB in memory), then the
- * ring segment (the decoders' ring buffer, reached through GS). */
+ * ring segment (the decoders' ring buffer and the screen page, reached through
+ * GS). */
 OUTPUT_FORMAT("elf32-i386")
 ENTRY(_start)
 

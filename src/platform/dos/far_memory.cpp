@@ -23,17 +23,4 @@ void far_copy_in(void* to, uint16_t segment, uint16_t offset, uint16_t count) {
   for (uint16_t i = 0; i < count; ++i) d[i] = far_read8(segment, static_cast<uint16_t>(offset + i));
 }
 
-void far_copy_out(uint16_t segment, uint16_t offset, const void* from, uint16_t count) {
-  // Whole words: video memory takes a cell (character and attribute) at once.
-  auto* s = static_cast<const uint8_t*>(from);
-  uint16_t i = 0;
-  for (; i + 1 < count; i += 2) {
-    far_write16(segment, static_cast<uint16_t>(offset + i), static_cast<uint16_t>(s[i] | (s[i + 1] << 8)));
-  }
-  if (i < count) {
-    uint16_t keep = far_read16(segment, static_cast<uint16_t>(offset + i)) & 0xFF00;
-    far_write16(segment, static_cast<uint16_t>(offset + i), static_cast<uint16_t>(keep | s[i]));
-  }
-}
-
 }  // namespace kel::dos

@@ -11,6 +11,5 @@ uint8_t far_read8(uint16_t segment, uint16_t offset);
 uint16_t far_read16(uint16_t segment, uint16_t offset);
 void far_write16(uint16_t segment, uint16_t offset, uint16_t value);
 void far_copy_in(void* to, uint16_t segment, uint16_t offset, uint16_t count);
-void far_copy_out(uint16_t segment, uint16_t offset, const void* from, uint16_t count);
 
 }  // namespace kel::dos

@@ -1,6 +1,6 @@
 // The screen of the platform interface, on DOS itself. The console draws into
-// one page in the data segment (the core addresses cells through near
-// pointers); it is shown in the real video memory whenever the installer looks
+// one page beside the decoders' ring (the core addresses its cells through
+// GS-relative pointers); it is shown in the real video memory whenever the installer looks
 // for a key or the progress indicator moves, so the screen is current whenever
 // the user can see a change.
 #include "platform/dos/bios.h"
@@ -12,7 +12,7 @@ namespace kel::platform {
 
 namespace {
 
-uint8_t g_page[kVideoMemoryBytes];
+__attribute__((section(".ring_segment"))) VideoByte g_page[kVideoMemoryBytes];
 bool g_shown = false;
 
 uint16_t video_segment() { return dos::bios_video_mode() == 7 ? 0xB000 : 0xB800; }
@@ -26,7 +26,7 @@ void blank_page() {
 
 }  // namespace
 
-uint8_t* video_memory() { return g_page; }
+VideoByte* video_memory() { return g_page; }
 
 uint8_t bios_video_mode() { return dos::bios_video_mode(); }
 uint8_t bios_screen_columns() { return dos::bios_screen_columns(); }
@@ -55,7 +55,11 @@ void video_take_over() { g_shown = true; }
 bool video_shown() { return g_shown; }
 
 void console_present() {
-  if (g_shown) dos::far_copy_out(video_segment(), 0, g_page, kVideoMemoryBytes);
+  if (!g_shown) return;
+  // Whole words: video memory takes a cell (character and attribute) at once.
+  uint16_t segment = video_segment();
+  for (uint16_t i = 0; i < kVideoMemoryBytes; i = static_cast<uint16_t>(i + 2))
+    dos::far_write16(segment, i, static_cast<uint16_t>(g_page[i] | (g_page[i + 1] << 8)));
 }
 
 void console_suspend() {}

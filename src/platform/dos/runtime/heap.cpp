@@ -17,6 +17,10 @@ struct BlockHead {
   BlockHead* next_free;
 };
 
+// kelpack counts what an image's catalog and scripts take of this heap with the
+// same layout: an eight-byte head, sizes rounded up to four bytes.
+static_assert(sizeof(BlockHead) == 8, "kelpack's count of the DOS heap assumes an eight-byte head");
+
 char* g_top = nullptr;
 BlockHead* g_free = nullptr;
 
