@@ -29,7 +29,7 @@ set(KEL_DOS_BASE_SOURCES
 # Ten programs whose scripts are as long as an archive comment gets fit beside
 # the shipped catalog: a 2047-character script keeps at most 2104 bytes there
 # (six texts, each with its block head, link and rounding), the catalog takes
-# 2316, 23,356 in all. The engine leaves 24,080, its test build 23,456.
+# 2316, 23,356 in all. The engine leaves 24,080, its test build 23,968.
 set(KEL_DOS_HEAP_BYTES 23360)
 
 # kel_dos_program(NAME OUTPUT file SOURCES ... [DEFINES ...]): links the DOS

@@ -13,7 +13,10 @@ namespace kel::dos {
 
 namespace {
 
-uint8_t g_keys[512];
+// The keys lie beside the ring and the screen page (reached through GS), so that
+// the test build leaves the heap nearly as much room as the installer itself.
+constexpr int kKeyBytes = 512;
+__attribute__((section(".ring_segment"))) platform::VideoByte g_keys[kKeyBytes];
 int g_key_count = 0;
 int g_key_next = 0;
 bool g_keys_given = false;
@@ -51,8 +54,11 @@ void test_hooks_start() {
   if (environment_value("KELKEYS", path, sizeof path)) {
     int handle = open_file(path, 0);
     if (handle >= 0) {
-      int n = read_file(handle, g_keys, sizeof g_keys);
-      g_key_count = n > 0 ? n : 0;
+      uint8_t chunk[64];
+      int n;
+      while (g_key_count < kKeyBytes &&
+             (n = read_file(handle, chunk, static_cast<uint16_t>(kKeyBytes - g_key_count < 64 ? kKeyBytes - g_key_count : 64))) > 0)
+        for (int i = 0; i < n; ++i) g_keys[g_key_count++] = chunk[i];
       close_file(handle);
       g_keys_given = true;
     }
