@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kel::format_message(out, sizeof out, a, {a, "x", nullptr, a});
   kel::layout_text(a, data[0], static_cast<int16_t>(data[1] % 90), static_cast<int16_t>(data[2] % 30),
                    static_cast<int16_t>(data[3] % 100), 12);
+  kel::layout_lines(a, static_cast<int16_t>(data[3] % 100));
   kel::print_at(static_cast<int16_t>(data[1]), static_cast<int16_t>(data[2]), a, {a, a});
   return 0;
 }
