@@ -14,34 +14,8 @@ megabytes=${2:-150}
 bin=$(realpath build)
 mkdir -p "$work"
 corpus=$work/corpus
-if [ ! -d "$corpus" ]; then
-  mkdir -p "$corpus"
-  # Half binaries, half text, in 8.3-friendly copies.
-  python3 - "$corpus" "$megabytes" <<'PY'
-import os, sys, shutil
-out, mb = sys.argv[1], int(sys.argv[2])
-limit = mb * 1024 * 1024
-n = 0
-def walk(roots, share):
-    global n
-    total = 0
-    for root in roots:
-        for dirpath, _, files in os.walk(root):
-            for f in sorted(files):
-                p = os.path.join(dirpath, f)
-                if os.path.islink(p) or not os.path.isfile(p): continue
-                size = os.path.getsize(p)
-                if size == 0 or size > 8 * 1024 * 1024: continue
-                if total + size > share: return
-                n += 1
-                sub = os.path.join(out, f"D{n // 500:03d}")
-                os.makedirs(sub, exist_ok=True)
-                shutil.copyfile(p, os.path.join(sub, f"F{n:05d}.DAT"))
-                total += size
-walk(["/usr/bin", "/usr/lib/x86_64-linux-gnu", "/usr/libexec", "/usr/lib"], limit // 2)
-walk(["/usr/share/doc", "/usr/include", "/usr/share/perl", "/usr/share/man", "/usr/share"], limit // 2)
-PY
-fi
+# Half binaries, half text, in 8.3-friendly copies.
+[ -d "$corpus" ] || bench/corpus.py mixed "$corpus" "$megabytes"
 printf '#TITLE Benchmark\n#DIR BENCH' > "$work/script.txt"  # no final line end: it would stay in DIR
 for m in 1 4; do
   if [ ! -f "$work/M$m.ARJ" ]; then (cd "$corpus" && arj a -m$m -r -y -z"$work/script.txt" "$work/M$m.ARJ" '*' >/dev/null); fi
