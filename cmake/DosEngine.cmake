@@ -27,10 +27,11 @@ set(KEL_DOS_BASE_SOURCES
 # it): the catalog and the install scripts' values live there, and kelpack judges
 # an image's catalog and scripts against it.
 # Ten programs whose scripts are as long as an archive comment gets fit beside
-# the shipped catalog: a 2047-character script keeps at most 2104 bytes there
-# (six texts, each with its block head, link and rounding), the catalog takes
-# 2316, 23,356 in all. The engine leaves 24,080, its test build 23,968.
-set(KEL_DOS_HEAP_BYTES 23360)
+# the shipped catalog: a 2047-character script keeps at most 2052 bytes there
+# (its texts, each with a four-byte block head and rounded up to four bytes), the
+# catalog takes 2312, 22,832 in all. The engine leaves 24,080, its test build
+# 23,968: room beside that for the paths of archives found beside the image.
+set(KEL_DOS_HEAP_BYTES 22832)
 
 # kel_dos_program(NAME OUTPUT file SOURCES ... [DEFINES ...]): links the DOS
 # base (start-up, services, runtime) with the sources into OUTPUT.

@@ -548,9 +548,9 @@ TEST(KelpackCheck, CatalogsAreJudgedByWhatTheInstallerReads) {
 
 // The install scripts' values share that heap with the catalog: ten programs
 // whose descriptions take 2 KB each fit beside the shipped catalog, not beside
-// one 1.5 KB longer. The count is the engine's own: each block has an eight-byte
-// head and is rounded up to four bytes, each kept text a four-byte link in front
-// (DIR "P0" takes 16 bytes, the 1999-character DESC 2012).
+// one 1.5 KB longer. The count is the engine's own: each block has a four-byte
+// head and is rounded up to four bytes (DIR "P0" takes 8 bytes, the
+// 1999-character DESC 2004).
 TEST(KelpackCheck, ScriptsThatOutgrowTheDosHeapAreAProblem) {
   TempDirs dirs;
   std::string tree = dirs.make("tree");
@@ -574,7 +574,7 @@ TEST(KelpackCheck, ScriptsThatOutgrowTheDosHeapAreAProblem) {
   EXPECT_EQ(status, 0) << out;
   out = run_output(command + " --catalog " + dirs.path("LONG.RSC") + ten + " 2>&1", &status);
   EXPECT_EQ(status, 1) << out;
-  size_t need = 10 * (16 + 2012) + 8 + ((catalog.size() + 1 + 3) & ~static_cast<size_t>(3));
+  size_t need = 10 * (8 + 2004) + 4 + ((catalog.size() + 1 + 3) & ~static_cast<size_t>(3));
   EXPECT_NE(out.find("take " + std::to_string(need) + " bytes of heap"), std::string::npos) << out;
   EXPECT_NE(out.find("it stops with \"Out of memory\""), std::string::npos) << out;
 }

@@ -74,6 +74,14 @@ void close_output() {
 }
 
 void* checked_alloc(uint16_t size) {
+#if KEL_HOST_DOS
+  // The blocks live until the program ends. No leak checker looks at the DOS
+  // engine, so they go without the list below: a link for each text would come
+  // out of the heap that holds every program's texts.
+  void* kept = std::malloc(size == 0 ? 1 : size);
+  if (kept == nullptr) fatal_message(107);
+  return kept;
+#else
   // The blocks live until the program ends; the list keeps them reachable (so a
   // leak checker sees them as held, not lost).
   struct Held {
@@ -85,6 +93,7 @@ void* checked_alloc(uint16_t size) {
   block->next = held;
   held = block;
   return block + 1;
+#endif
 }
 
 // A compressed size that would take the input backwards (to loop over the same

@@ -221,12 +221,11 @@ namespace {
 // The build links the DOS engine with at least this much heap.
 constexpr size_t kDosHeapBytes = KEL_DOS_HEAP_BYTES;
 
-// A block of the DOS engine's heap (runtime/heap.cpp): a head of a size and a
-// link, four bytes each in the engine's 32-bit data model, then the request
-// rounded up to four bytes. checked_alloc puts a link of four bytes of its own in
-// front of each text it keeps.
-size_t dos_block(size_t request) { return 8 + ((request + 3) & ~static_cast<size_t>(3)); }
-size_t dos_kept_text(const char* text) { return text == nullptr ? 0 : dos_block(4 + std::strlen(text) + 1); }
+// A block of the DOS engine's heap (runtime/heap.cpp): a head of a 16-bit size
+// and a 16-bit link, then the request rounded up to four bytes. A kept text is
+// such a block of its own, its terminator included.
+size_t dos_block(size_t request) { return 4 + ((request + 3) & ~static_cast<size_t>(3)); }
+size_t dos_kept_text(const char* text) { return text == nullptr ? 0 : dos_block(std::strlen(text) + 1); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 // the member read into memory is given back and made anew, so a block given
 // back is reused when it is the last one made, and otherwise kept on a short
 // list of free blocks for a later request it fits.
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -12,19 +13,24 @@ extern "C" char __heap_end[];
 
 namespace {
 
+// A block's head: its usable size and, while it is free, where the next free
+// block lies, both 16-bit offsets into the data segment that holds the heap. Four
+// bytes a block, of a heap that keeps every program's texts. kelpack counts what
+// an image's catalog and scripts take of it with the same layout.
 struct BlockHead {
-  size_t size;  // usable bytes behind the head
-  BlockHead* next_free;
+  uint16_t size;       // usable bytes behind the head
+  uint16_t next_free;  // the next free block's head; 0 ends the list
 };
-
-// kelpack counts what an image's catalog and scripts take of this heap with the
-// same layout: an eight-byte head, sizes rounded up to four bytes.
-static_assert(sizeof(BlockHead) == 8, "kelpack's count of the DOS heap assumes an eight-byte head");
+static_assert(sizeof(BlockHead) == 4, "kelpack's count of the DOS heap assumes a four-byte head");
 
 char* g_top = nullptr;
-BlockHead* g_free = nullptr;
+uint16_t g_free = 0;
 
 size_t rounded(size_t size) { return (size + 3) & ~static_cast<size_t>(3); }
+
+// No object lies at offset 0 of the data segment, so 0 is no block.
+BlockHead* block_at(uint16_t offset) { return reinterpret_cast<BlockHead*>(static_cast<uintptr_t>(offset)); }
+uint16_t offset_of(const BlockHead* block) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(block)); }
 
 }  // namespace
 
@@ -32,10 +38,11 @@ extern "C" {
 
 void* malloc(size_t size) {
   if (!g_top) g_top = __heap_start;
+  if (size > 0xFFF0) return nullptr;  // more than the data segment holds
   size = rounded(size == 0 ? 1 : size);
-  for (BlockHead** link = &g_free; *link; link = &(*link)->next_free) {
-    if ((*link)->size >= size) {
-      BlockHead* block = *link;
+  for (uint16_t* link = &g_free; *link != 0; link = &block_at(*link)->next_free) {
+    BlockHead* block = block_at(*link);
+    if (block->size >= size) {
       *link = block->next_free;
       return block + 1;
     }
@@ -43,7 +50,7 @@ void* malloc(size_t size) {
   size_t room = static_cast<size_t>(__heap_end - g_top);
   if (room < sizeof(BlockHead) || room - sizeof(BlockHead) < size) return nullptr;
   auto* block = reinterpret_cast<BlockHead*>(g_top);
-  block->size = size;
+  block->size = static_cast<uint16_t>(size);
   g_top += sizeof(BlockHead) + size;
   return block + 1;
 }
@@ -66,7 +73,7 @@ void free(void* pointer) {
     return;
   }
   block->next_free = g_free;
-  g_free = block;
+  g_free = offset_of(block);
 }
 
 }  // extern "C"
