@@ -51,7 +51,13 @@ void bios_set_cursor_position(int column, int row) {
 
 void bios_teletype(uint8_t c) { dos::bios_teletype(c); }
 
-void video_take_over() { g_shown = true; }
+void video_take_over() {
+  // The page's segment is not cleared at start as the data segment's zero-filled
+  // data is. In mode 7, where no mode is set, the clear screen covers 4000 of its
+  // bytes; the rest would go to video memory as found.
+  if (!g_shown) blank_page();
+  g_shown = true;
+}
 bool video_shown() { return g_shown; }
 
 void console_present() {
