@@ -54,6 +54,10 @@ bool open_output(const char* path, bool continuation) {
     }
   }
   if (handle < 0) return false;
+  // A member that goes on in the next volume stays unfinished after this part's
+  // file is closed: the host learns it while the file is still open, so that
+  // no moment lies between the two.
+  if (g_member.flags & kFlagVolume) platform::dos_unfinished_split(path);
   g_output.output_handle = static_cast<int16_t>(handle);
   g_output.text_mode = text;
   g_output_opened = true;
