@@ -16,23 +16,17 @@ mkdir -p "$work"
 corpus=$work/corpus
 # Half binaries, half text, in 8.3-friendly copies.
 [ -d "$corpus" ] || bench/corpus.py mixed "$corpus" "$megabytes"
-printf '#TITLE Benchmark\n#DIR BENCH' > "$work/script.txt"  # no final line end: it would stay in DIR
+printf '#TITLE Benchmark\n#DIR BENCH\n' > "$work/script.txt"
 for m in 1 4; do
   if [ ! -f "$work/M$m.ARJ" ]; then (cd "$corpus" && arj a -m$m -r -y -z"$work/script.txt" "$work/M$m.ARJ" '*' >/dev/null); fi
 done
-# An installer image with no program of its own: the archives lie beside it.
-"$bin/kelpack" image --output "$work/SETUP.EXE" "$work/M1.ARJ" >/dev/null
-python3 - "$work/SETUP.EXE" <<'PY'
-import sys
-# keep only RESOURCE.ARJ: one payload entry
-p = sys.argv[1]
-b = bytearray(open(p, 'rb').read())
-loc = b[24] | (b[25] << 8)
-d = int.from_bytes(b[loc + 6:loc + 10], 'little')
-size = int.from_bytes(b[d + 26:d + 30], 'little')
-b[loc + 10] = 1; b[loc + 11] = 0
-open(p, 'wb').write(bytes(b[:d + 43 + size]))
-PY
+# An installer image whose one program is a tiny one: the benchmark's archives lie
+# beside it, where the installer finds them.
+mkdir -p "$work/tiny"
+echo tiny > "$work/tiny/TINY.TXT"
+printf '#TITLE Tiny\n#DIR TINY\n' > "$work/tiny.scr"
+"$bin/kelpack" create --quiet --script "$work/tiny.scr" "$work/TINY.ARJ" "$work/tiny" >/dev/null
+"$bin/kelpack" image --output "$work/SETUP.EXE" "$work/TINY.ARJ" >/dev/null
 bytes=$(du -sb "$corpus" | cut -f1)
 mb=$(python3 -c "print($bytes / 1e6)")
 echo "corpus: $(python3 -c "print(round($mb))") MB of output per archive; $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)"
