@@ -1,5 +1,7 @@
 #include "resources/catalog.h"
 
+#include "resources/editor_marks.h"
+
 namespace kel {
 
 MessageCatalog g_catalog;
@@ -18,11 +20,9 @@ void parse_message_catalog(char* text) {
   // before the first label and hide it; DOS's end-of-file mark 0x1A, which COPY
   // CON and many editors write behind the last line, ends the text as DOS's TYPE
   // reads it, instead of showing as a glyph at the end of the last message.
-  if (static_cast<uint8_t>(read[0]) == 0xEF && static_cast<uint8_t>(read[1]) == 0xBB &&
-      static_cast<uint8_t>(read[2]) == 0xBF)
-    read += 3;
+  read += byte_order_mark(read);
   for (char* p = read; *p != '\0'; ++p)
-    if (*p == '\x1A') {
+    if (*p == kDosEndOfFile) {
       *p = '\0';
       break;
     }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "resources/editor_marks.h"
+
 namespace kel {
 namespace {
 
@@ -74,19 +76,6 @@ void store(const Keyword& keyword, const char* value, ScriptValues& values) {
 
 }  // namespace
 
-namespace {
-
-// Windows editors that save UTF-8 put a byte-order mark in front of the first
-// '#'; it is no text of the script, and kept it would hide the whole script.
-size_t byte_order_mark(const char* text) {
-  return static_cast<uint8_t>(text[0]) == 0xEF && static_cast<uint8_t>(text[1]) == 0xBB &&
-                 static_cast<uint8_t>(text[2]) == 0xBF
-             ? 3
-             : 0;
-}
-
-}  // namespace
-
 bool holds_install_script(const char* comment) {
   return comment != nullptr && comment[byte_order_mark(comment)] == '#';
 }
@@ -105,8 +94,9 @@ size_t read_script_text(const char* comment, char* out) {
   // many editors write one behind the last line, and ARJ stores it too): the text
   // ends there, as DOS's own TYPE and COPY read it.
   size_t kept = 0;
-  for (size_t i = from; i < length && comment[i] != '\x1A'; ++i) {
-    if (comment[i] == '\r' && (i + 1 == length || comment[i + 1] == '\n' || comment[i + 1] == '\x1A')) continue;
+  for (size_t i = from; i < length && comment[i] != kDosEndOfFile; ++i) {
+    if (comment[i] == '\r' && (i + 1 == length || comment[i + 1] == '\n' || comment[i + 1] == kDosEndOfFile))
+      continue;
     out[kept++] = comment[i];
   }
   out[kept] = '\0';

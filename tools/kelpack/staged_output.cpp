@@ -1,6 +1,5 @@
 #include "staged_output.h"
 
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/linux/signals.h"
 
 namespace kel::pack {
 namespace {
@@ -25,35 +26,13 @@ void remove_watched_and_die(int signal_number) {
   ::raise(signal_number);
 }
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
 void install_handlers() {
   static bool handlers = [] {
-    for (int s : kEndingSignals) ::signal(s, remove_watched_and_die);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(s, remove_watched_and_die);
     return true;
   }();
   (void)handlers;
 }
-
-// Holds the ending signals off this thread while a temporary file is made and
-// registered: one that arrives in between waits, and its handler then finds the
-// file. (Outputs are opened while kelpack's packing helpers are not running, so
-// no other thread takes the signal meanwhile.)
-class EndingSignalsHeld {
- public:
-  EndingSignalsHeld() {
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (int s : kEndingSignals) sigaddset(&ending, s);
-    ::pthread_sigmask(SIG_BLOCK, &ending, &old_);
-  }
-  ~EndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-
- private:
-  sigset_t old_;
-};
 
 int watch(const char* path) {
   for (int i = 0; i < kWatchedFiles; ++i) {
@@ -91,7 +70,10 @@ StagedOutputs::~StagedOutputs() {
 
 std::FILE* StagedOutputs::open(const std::string& final_path, std::string& error) {
   install_handlers();
-  EndingSignalsHeld held;
+  // The ending signals wait on this thread while the temporary file is made and
+  // registered, so that the handler finds it. (Outputs are opened while kelpack's
+  // packing helpers are not running, so no other thread takes the signal meanwhile.)
+  platform::EndingSignalsHeld held;
   std::string temp = final_path + ".kelpack-XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
