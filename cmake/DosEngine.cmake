@@ -39,6 +39,9 @@ function(kel_dos_program name)
   cmake_parse_arguments(P "" "OUTPUT" "SOURCES;DEFINES" ${ARGN})
   set(objects)
   set(defines)
+  # Ninja makes an output's folder itself; the Makefile generators do not, and
+  # clang writes the object's dependency file there before the object.
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/dos/${name})
   foreach(d ${P_DEFINES})
     list(APPEND defines -D${d})
   endforeach()

@@ -25,10 +25,20 @@ rm -rf build-release/stage
 DESTDIR="$PWD/build-release/stage" cmake --install build-release --prefix /usr >/dev/null
 for tool in kelinst kelpack; do
   test -x "build-release/stage/usr/bin/$tool"
-  MANWIDTH=80 man -l "build-release/stage/usr/share/man/man1/$tool.1" 2>&1 >/dev/null | (! grep .)
+done
+for page in man1/kelinst.1 man1/kelpack.1 man5/kel-script.5 man5/kel-catalog.5; do
+  MANWIDTH=80 man -l "build-release/stage/usr/share/man/$page" 2>&1 >/dev/null | (! grep .)
 done
 test -f build-release/stage/usr/share/doc/kel/examples/tetrix/install.scr
+test -f build-release/stage/usr/share/doc/kel/INST_ENG.RSC
+test -f build-release/stage/usr/share/doc/kel/LICENSE
 build-release/stage/usr/bin/kelpack --version
+
+echo "== the DOS engine with CMake's default generator (Unix Makefiles), as packagers build"
+# Only the engine's target: it is the part built by custom commands, where the
+# generators differ (dependency files, output folders); the rest is plain CMake.
+cmake -S . -B build-make -G "Unix Makefiles" -DKEL_TESTS=OFF -DKEL_WERROR=ON >/dev/null
+cmake --build build-make -j "$jobs" --target dos_engine >/dev/null
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKEL_SANITIZE=ON -DKEL_WERROR=ON >/dev/null

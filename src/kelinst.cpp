@@ -17,6 +17,9 @@
 namespace {
 
 constexpr const char* kVersion = "0.1.0";
+constexpr const char* kCopyright =
+    "Copyright 2026 the kel developers.\n"
+    "MIT licence (the file LICENSE): free to use, change, package and ship, with the installers made with it.\n";
 
 void usage(FILE* out) {
   std::fputs("Usage: kelinst IMAGE [-F<name>] [-O<dir>] [-W<drive>]\n"
@@ -93,7 +96,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (std::strcmp(argv[1], "--version") == 0) {
-    std::printf("kelinst (kel) %s\n", kVersion);
+    std::printf("kelinst (kel) %s\n%s", kVersion, kCopyright);
     return 0;
   }
   std::string image = argv[1];
@@ -116,14 +119,13 @@ int main(int argc, char** argv) {
   int status = kel::installer_main(static_cast<int>(args.size()), args.data());
   kel::platform::console_shutdown();
   if (direct) summarise_named_archives();
-  int columns = 0, rows = 0;
-  if (status != 0 && !direct && kel::platform::terminal_size(columns, rows) &&
-      (columns < 80 || rows < 25)) {
+  // "Illegal video mode": whatever the reason, say it and the way out.
+  const char* refusal = kel::platform::terminal_refusal();
+  if (status != 0 && !direct && refusal != nullptr) {
     // The installer's last words end without a line end; this line starts its own.
     if (!kel::g_screen.teletype_at_line_start) std::fputc('\n', stdout);
     std::fflush(stdout);
-    std::fprintf(stderr, "kelinst: the terminal is %dx%d; the menu needs 80x25 (or install with -F NAME)\n", columns,
-                 rows);
+    std::fprintf(stderr, "kelinst: %s; the menu needs 80x25 (or install with -F NAME)\n", refusal);
   }
   return status;
 }

@@ -358,7 +358,10 @@ TEST_F(InstallerNamedTest, MenuModeWithoutATerminal) {
   int status = -1;
   std::string out = run("", &status);
   EXPECT_EQ(status, 255);
-  EXPECT_EQ(out, "Searching for archives ...Illegal video mode\nInitialisation-error. Use online-mode (-f<name>)!");
+  // kelinst adds why there is no screen and the way out.
+  EXPECT_EQ(out,
+            "Searching for archives ...Illegal video mode\nInitialisation-error. Use online-mode (-f<name>)!\n"
+            "kelinst: standard output is no terminal; the menu needs 80x25 (or install with -F NAME)\n");
 }
 
 TEST_F(InstallerNamedTest, KelinstUsage) {

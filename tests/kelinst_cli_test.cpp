@@ -1,6 +1,6 @@
 // kelinst as scripts call it: help and version, the hint for a host path given
-// as a flag value, and a direct install's output that ends with a line feed and
-// its summary on standard error.
+// as a flag value and for a menu without a terminal, and a direct install's
+// output that ends with a line feed and its summary on standard error.
 #include <gtest/gtest.h>
 
 #include "installer_support.h"
@@ -23,11 +23,16 @@ TEST(KelinstCommandLine, HelpVersionAndTheHostPathHint) {
   } cases[] = {
       {"--help", 0, "Usage: kelinst IMAGE"},
       {"--version", 0, "kelinst (kel) "},
+      {"--version", 0, "MIT licence (the file LICENSE)"},
       {"", 1, "usage: kelinst IMAGE"},
       {dirs.path("NONE.EXE"), 1, "NONE.EXE: no such installer image"},
       {dirs.path("SETUP.EXE") + " -FGAME -O /opt/x", 0,
        "/opt/x: flags take DOS paths, e.g. -OC:\\GAMES; drives map with KEL_DRIVE_<L>"},
       {dirs.path("SETUP.EXE") + " -FGAME -O/opt/x", 0, "/opt/x: flags take DOS paths"},
+      // No terminal for the menu: the installer's words, then why and the way out.
+      {dirs.path("SETUP.EXE"), 255,
+       "Illegal video mode\nInitialisation-error. Use online-mode (-f<name>)!\n"
+       "kelinst: standard output is no terminal; the menu needs 80x25 (or install with -F NAME)\n"},
   };
   for (const Case& k : cases) {
     int status = -1;

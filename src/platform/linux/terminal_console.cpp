@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ volatile sig_atomic_t g_screen_entered = 0;
 volatile sig_atomic_t g_resized = 0;
 
 void on_resize(int) { g_resized = 1; }
+
+// Why the console gave the installer no text screen (empty while it gave one).
+char g_refusal[64];
 
 const char kRestoreSequence[] = "\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
 
@@ -130,9 +134,19 @@ class TerminalConsole : public ConsoleBackend {
   ~TerminalConsole() override { shutdown(); }
 
   uint8_t initial_video_mode() override {
-    if (!stdout_tty_) return kModeNotText;
+    if (!stdout_tty_) {
+      std::snprintf(g_refusal, sizeof g_refusal, "standard output is no terminal");
+      return kModeNotText;
+    }
     struct winsize ws{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col < 80 || ws.ws_row < 25) return kModeNotText;
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) {
+      std::snprintf(g_refusal, sizeof g_refusal, "the terminal does not tell its size");
+      return kModeNotText;
+    }
+    if (ws.ws_col < 80 || ws.ws_row < 25) {
+      std::snprintf(g_refusal, sizeof g_refusal, "the terminal is %dx%d", ws.ws_col, ws.ws_row);
+      return kModeNotText;
+    }
     if (const char* nc = ::getenv("NO_COLOR"); nc != nullptr && *nc != '\0') return 7;
     return terminfo_colour_count(STDOUT_FILENO) >= 8 ? 3 : 7;
   }
@@ -315,6 +329,8 @@ class TerminalConsole : public ConsoleBackend {
 std::unique_ptr<ConsoleBackend> make_terminal_console(bool end_text_with_line_feed) {
   return std::make_unique<TerminalConsole>(end_text_with_line_feed);
 }
+
+const char* terminal_refusal() { return g_refusal[0] != '\0' ? g_refusal : nullptr; }
 
 bool terminal_size(int& columns, int& rows) {
   struct winsize ws{};
