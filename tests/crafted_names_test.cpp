@@ -185,10 +185,13 @@ TEST_F(CraftedNamesTest, TheTwinEndsAlikeInTheInstallerAndInKelpackExtract) {
     std::string out = std::string(r.target_rel) == "OUT"
                           ? run_output(kKelpackBinary + " extract " + dist_ + "/TWIN.ARJ " + out_ + " 2>&1", &status)
                           : run_kelinst(work_, "KEL_DRIVE_C=" + work_, dist_ + "/SETUP.EXE -F TWIN", &status);
-    std::string target = std::string(r.dos_target);
+    // kelpack names the files by the folder given; the installer by DOS paths.
+    bool host = std::string(r.target_rel) == "OUT";
+    std::string target = host ? out_ + "/" : std::string(r.dos_target);
     EXPECT_EQ(status, r.status) << out;
     EXPECT_NE(out.find(target + "SAME skipped"), std::string::npos) << out;
-    EXPECT_NE(out.find("Cannot open file " + target + "SAME\\IN.TXT"), std::string::npos) << out;
+    EXPECT_NE(out.find("Cannot open file " + target + (host ? "SAME/IN.TXT" : "SAME\\IN.TXT")), std::string::npos)
+        << out;
     // The one file made; the rest of the disk as it was.
     auto expected = before;
     expected[std::string(r.target_rel) + "/SAME"] = {'f'};

@@ -274,7 +274,7 @@ TEST(KelpackCreate, VolumesOfDiskSizesAreFull) {
     }
   }
   std::string tree = dirs.path("t360K");
-  for (const char* bad : {"360KB", "1.44M", "k", "-1440K", "", "1000"}) {
+  for (const char* bad : {"360KiB", "1.44G", "k", "-1440K", "", "1000"}) {
     EXPECT_EQ(run_command(kKelpackBinary + " create --volume-size '" + bad + "' " + dirs.path("B.ARJ") + " " + tree +
                           " 2>/dev/null"),
               2)
@@ -583,7 +583,8 @@ TEST(KelpackImage, ImagesAreListedTestedAndInstallOnDos) {
   TempDirs dirs;
   std::string tree = dirs.make("tree");
   write_tree(tree, {{"GAME.EXE", "game"}});
-  std::string archive = dirs.path("GAME.ARJ");
+  // The archive lies apart from the image: beside it, the menu would offer it twice.
+  std::string archive = dirs.make("work") + "/GAME.ARJ";
   ASSERT_EQ(pack_archive(archive, tree, "#TITLE Game\n#DIR GAME"), 0);
   std::string image = dirs.path("SETUP.EXE");
   ASSERT_EQ(pack_image(image, {archive}, "--code AB"), 0);

@@ -3,6 +3,8 @@
 // file, and never mixed into standard output.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <random>
 #include <regex>
 
@@ -41,15 +43,24 @@ TEST(KelpackProgress, DrawnOnATerminalOnlyAndNeverIntoStandardOutput) {
       return kKelpackBinary + " " + a + flags;
     };
     std::string plain_out = dirs.path("plain.out"), plain_err = dirs.path("plain.err"), tty_out = dirs.path("tty.out");
+    // Standard output names each run's own folder (x0, x1, ...): compared without its number.
+    auto output_of = [&](const std::string& file) {
+      std::vector<uint8_t> bytes = read_file(file);
+      std::string text(bytes.begin(), bytes.end()), folder = dirs.path("x");
+      for (size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at + folder.size()))
+        while (at + folder.size() < text.size() && std::isdigit(static_cast<unsigned char>(text[at + folder.size()])))
+          text.erase(at + folder.size(), 1);
+      return text;
+    };
     ASSERT_EQ(run_command(with(" >" + plain_out + " 2>" + plain_err)), 0) << args;
     std::string shown = on_a_terminal(with(" >" + tty_out));
     EXPECT_TRUE(std::regex_search(shown, line)) << args << "\n" << shown;
     // The line is cleared at the end, and standard output is what it is without it.
     EXPECT_EQ(shown.substr(shown.size() - std::min<size_t>(shown.size(), 4)), "\r\x1b[K") << args;
-    EXPECT_EQ(read_file(tty_out), read_file(plain_out)) << args;
+    EXPECT_EQ(output_of(tty_out), output_of(plain_out)) << args;
     EXPECT_EQ(read_file(plain_err).size(), 0u) << args;
     EXPECT_EQ(on_a_terminal(with(" --quiet >" + tty_out)), "") << args;
-    EXPECT_EQ(read_file(tty_out), read_file(plain_out)) << args;
+    EXPECT_EQ(output_of(tty_out), output_of(plain_out)) << args;
   }
 }
 

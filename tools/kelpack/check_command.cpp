@@ -8,10 +8,13 @@
 #include "archive/input.h"
 #include "console/recovery.h"
 #include "format/payload.h"
+#include "host_paths.h"
 #include "inspect.h"
 #include "install_checks.h"
 #include "progress_bar.h"
+#include "script_display_checks.h"
 #include "session.h"
+#include "ship_checks.h"
 
 namespace kel::pack {
 namespace {
@@ -36,19 +39,23 @@ void check_image_catalog(const std::string& dos, const Part& part, Problems& pro
 
 }  // namespace
 
-int check_command(const std::string& file) {
+int check_command(const std::string& given) {
+  std::string file = given;
   std::string dos = open_session(file);
   if (dos.empty()) return kExitDamage;
   std::error_code size_error;
   progress().start(std::filesystem::file_size(file, size_error));
   std::vector<Part> parts;
   std::string code;
-  Problems problems;
+  Problems problems, warnings;
   int faults = 0;
   if (!payload_of(dos, parts, code)) {
-    check_archive_layout(dos, 0, false, problems);
+    std::string comment;
+    check_archive_layout(dos, 0, false, problems, &comment);
+    check_script_display(comment, problems, warnings);
     faults = test_archive(dos, 0);
   } else {
+    std::vector<std::string> program_names;
     size_t programs = 0;
     bool catalog = false;
     size_t heap = 0;
@@ -60,24 +67,38 @@ int check_command(const std::string& file) {
         ++programs;
         Problems own;
         std::string comment;
+        Problems own_warnings;
         check_archive_layout(dos, static_cast<int32_t>(p.offset), true, own, &comment);
+        check_script_display(comment, own, own_warnings);
         heap += dos_heap_of_script(comment);
         for (const std::string& text : own) problems.push_back(p.name + ": " + text);
+        for (const std::string& text : own_warnings) warnings.push_back(p.name + ": " + text);
+        program_names.push_back(p.name);
       }
-      faults += test_archive(dos, static_cast<int32_t>(p.offset));
+      faults += test_archive(dos, static_cast<int32_t>(p.offset), p.name);
     }
+    // The menu offers the archives beside the image too: what ships is both.
+    BesideImage beside = check_beside_image(dos.substr(0, dos.rfind('\\') + 1), program_names, problems, warnings);
+    faults += beside.faults;
+    heap += beside.heap;
     if (!catalog) problems.push_back("the image carries no RESOURCE.ARJ (the message catalog)");
     check_dos_heap(heap, problems);
     if (programs > kMaxPrograms)
       problems.push_back("the image carries " + std::to_string(programs) + " programs; the installer shows 10");
   }
   progress().finish();
-  for (const std::string& text : problems) std::printf("%s: %s\n", file.c_str(), shown_problem(text).c_str());
+  for (const std::string& text : problems)
+    std::printf("%s: %s\n", file.c_str(), shown_problem(host_paths_in(text)).c_str());
+  for (const std::string& text : warnings)
+    std::printf("%s: warning: %s\n", file.c_str(), shown_problem(host_paths_in(text)).c_str());
   int total = faults + static_cast<int>(problems.size());
+  std::string warned = warnings.empty() ? std::string()
+                                        : " (" + std::to_string(warnings.size()) + " warning" +
+                                              (warnings.size() == 1 ? "" : "s") + ")";
   if (total == 0)
-    std::printf("%s: everything is sound\n", file.c_str());
+    std::printf("%s: everything is sound%s\n", file.c_str(), warned.c_str());
   else
-    std::printf("%s: %d problem%s\n", file.c_str(), total, total == 1 ? "" : "s");
+    std::printf("%s: %d problem%s%s\n", file.c_str(), total, total == 1 ? "" : "s", warned.c_str());
   std::fflush(stdout);
   return total == 0 ? kExitOk : kExitDamage;
 }

@@ -1,6 +1,6 @@
 #include "create_command.h"
 
-#include <fnmatch.h>
+#include <cctype>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,15 +15,18 @@
 #include <iterator>
 
 #include "arj_writer.h"
+#include "build_time.h"
 #include "host_read.h"
 #include "install_checks.h"
 #include "line_ends.h"
 #include "member_rules.h"
 #include "progress_bar.h"
 #include "resources/install_script.h"
+#include "script_display_checks.h"
 #include "source_tree.h"
 #include "staged_output.h"
 #include "streamed_member.h"
+#include "text_patterns.h"
 #include "volume_writer.h"
 #include "format/dos_name.h"
 #include "compressor.h"
@@ -50,14 +53,6 @@ struct InputFile {
   bool text;
   bool streamed = false;  // packed a stretch at a time (see kStreamFrom)
 };
-
-bool matches_any(const std::vector<std::string>& globs, const std::string& name) {
-  std::string base = name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
-  for (const std::string& g : globs)
-    if (::fnmatch(g.c_str(), name.c_str(), 0) == 0 || ::fnmatch(g.c_str(), base.c_str(), FNM_CASEFOLD) == 0)
-      return true;
-  return false;
-}
 
 // What every part of a file's member records: its name, type, time and mode.
 MemberRecord file_record(const InputFile& f) {
@@ -162,6 +157,18 @@ std::vector<Prepared> prepare(const std::vector<InputFile>& files, size_t first,
   return out;
 }
 
+// The installer's search beside an image finds *.ARJ files, and -F NAME asks for
+// NAME.ARJ: an archive named otherwise is written, but the user hears of it.
+void warn_of_archive_name(const std::string& archive) {
+  std::string extension = fs::path(archive).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (extension != ".ARJ")
+    std::fprintf(stderr,
+                 "kelpack create: warning: %s: an ARJ archive is named NAME.ARJ; the installer finds only *.ARJ "
+                 "beside an image, and -F NAME asks for NAME.ARJ\n",
+                 archive.c_str());
+}
+
 // An existing file is replaced only when it is an ARJ archive (an earlier run's):
 // a script or program named in the archive's place by mistake is kept.
 bool replaceable_output(const std::string& path) {
@@ -192,6 +199,7 @@ bool collect_inputs(const CreateOptions& o, const std::string& comment, std::vec
   }
   if (!replaceable_output(o.archive)) return false;
   std::vector<SourceFile> sources = collect_sources(o.directory, errors);
+  TextPatterns text_patterns(o.text_globs);
 
   std::string target;
   if (!comment.empty()) {
@@ -217,7 +225,7 @@ bool collect_inputs(const CreateOptions& o, const std::string& comment, std::vec
     f.name = s.name;
     f.dos_time = dos_time_of(st.st_mtime);
     f.mode = 0x20 | ((st.st_mode & 0222) == 0 || ::access(f.host.c_str(), W_OK) != 0 ? 0x01 : 0x00);
-    f.text = matches_any(o.text_globs, f.name);
+    f.text = text_patterns.matches(f.name);
     LineEnds ends = LineEnds::kLf;
     if (f.text && !read_line_ends(f.host, ends)) {
       errors.push_back(host_error(s.host, errno));
@@ -241,6 +249,9 @@ bool collect_inputs(const CreateOptions& o, const std::string& comment, std::vec
     for (const std::string& e : finding.errors) errors.push_back(s.host + ": " + e);
     files.push_back(f);
   }
+  if (errors.empty())
+    for (const std::string& w : text_patterns.warnings())
+      std::fprintf(stderr, "kelpack create: warning: %s\n", w.c_str());
   for (const std::string& e : errors) std::fprintf(stderr, "kelpack create: %s\n", e.c_str());
   if (!errors.empty())
     std::fprintf(stderr, "kelpack create: %zu problem%s; no archive written\n", errors.size(),
@@ -296,17 +307,26 @@ int create_command(const CreateOptions& o) {
     Problems problems;
     std::string target;
     check_script(comment, target, problems);
+    check_script_display(comment, problems, problems);
     for (const std::string& text : problems)
       std::fprintf(stderr, "kelpack create: warning: %s: %s\n", o.script.c_str(), shown_problem(text).c_str());
   }
 
   std::vector<InputFile> files;
   if (!collect_inputs(o, comment, files)) return kExitDamage;
+  warn_of_archive_name(o.archive);
+  // The header's own time: SOURCE_DATE_EPOCH, or the newest input's, so that the
+  // same inputs give the same archive.
+  std::string time_note;
+  std::vector<std::string> inputs = {o.directory};
+  if (!o.script.empty()) inputs.push_back(o.script);
+  int64_t made = build_time(inputs, time_note);
+  if (!time_note.empty()) std::fprintf(stderr, "kelpack create: warning: %s\n", time_note.c_str());
 
   std::string archive_name = fs::path(o.archive).filename().string();
   StagedOutputs outputs;
   VolumeWriter writer(outputs, o.archive, archive_name, comment, o.volume_size,
-                      dos_time_of(static_cast<int64_t>(std::time(nullptr))));
+                      dos_time_of(made));
   std::vector<uint8_t> packed;
   // Files are read and packed ahead on every core, a batch at a time, and written
   // in order: the archive is the same as from one core.

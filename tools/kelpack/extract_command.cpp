@@ -11,18 +11,33 @@
 #include "console/screen.h"
 #include "platform/drives.h"
 #include "platform/linux/signals.h"
+#include "host_paths.h"
 #include "host_read.h"
+#include "image_parts.h"
+#include "inspect.h"
+#include "platform/linux/batch_console.h"
+#include "platform/video.h"
+#include "set_start.h"
 #include "progress_bar.h"
 #include "session.h"
 
 namespace kel::pack {
 
-int extract_command(const std::string& file, const std::string& directory) {
+int extract_command(const std::string& given, const std::string& directory) {
   start_session();
+  // The installer's messages name the archive and the files written by DOS
+  // paths; the user reads the paths given.
+  platform::console_install(console_with_host_paths(console_with_progress(platform::make_batch_console())));
   // Ctrl-C or kill in the middle removes the member's unfinished file, as it does
   // in the installer, instead of leaving half of it behind.
   platform::install_signal_handlers();
-  std::string error;
+  std::string note, error;
+  std::string file = set_start(given, note, error);
+  if (file.empty()) {
+    std::fprintf(stderr, "kelpack: %s\n", error.c_str());
+    return kExitDamage;
+  }
+  if (!note.empty()) std::fprintf(stderr, "kelpack: note: %s\n", note.c_str());
   if (!host_file_readable(file, error)) {
     std::fprintf(stderr, "kelpack: %s\n", error.c_str());
     return kExitDamage;
@@ -35,10 +50,20 @@ int extract_command(const std::string& file, const std::string& directory) {
     return kExitUsage;
   }
   platform::drives_map('C', directory);
+  host_paths_map('C', directory);
   std::string dos = map_host_file('A', file);
   if (dos.empty()) {
     std::fprintf(stderr, "kelpack: %s: path too long for the installer (79 characters)\n", file.c_str());
     return kExitUsage;
+  }
+  std::vector<Part> parts;
+  std::string code;
+  if (payload_of(dos, parts, code)) {
+    int status = extract_image_parts(file, dos, parts, directory);
+    if (!g_screen.teletype_at_line_start) write_teletype("\n");
+    std::fflush(stdout);
+    platform::console_shutdown();
+    return status;
   }
   int result = -1;
   clear_kept_messages();
@@ -52,6 +77,7 @@ int extract_command(const std::string& file, const std::string& directory) {
   // The last member's line (message 9) has no line end of its own: standard output
   // ends with one, as every other command's does.
   if (!g_screen.teletype_at_line_start) write_teletype("\n");
+  platform::console_shutdown();
   std::fflush(stdout);
   if (result != 0) {
     std::fprintf(stderr, "kelpack: %s: extraction failed\n", file.c_str());

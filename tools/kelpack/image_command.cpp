@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "arj_writer.h"
+#include "build_time.h"
 #include "format/dos_name.h"
 #include "format/payload.h"
 #include "compressor.h"
@@ -109,7 +110,13 @@ int image_command(const ImageOptions& o) {
     for (char& c : catalog_name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (!fits_8_3(catalog_name)) catalog_name = "INST_ENG.RSC";
   }
-  uint32_t now = dos_time_of(static_cast<int64_t>(std::time(nullptr)));
+  // The time of the payload's records and of RESOURCE.ARJ: SOURCE_DATE_EPOCH, or
+  // the newest input's, so that the same inputs give the same image.
+  std::vector<std::string> inputs = o.archives;
+  if (!o.catalog.empty()) inputs.push_back(o.catalog);
+  std::string time_note;
+  uint32_t now = dos_time_of(build_time(inputs, time_note));
+  if (!time_note.empty()) std::fprintf(stderr, "kelpack image: warning: %s\n", time_note.c_str());
 
   // RESOURCE.ARJ: the catalog as its first member.
   std::vector<uint8_t> resource = main_header("RESOURCE.ARJ", "", 0, now);

@@ -22,9 +22,11 @@
 #include "platform/linux/cp437.h"
 #include "platform/files.h"
 #include "check_command.h"
+#include "host_paths.h"
 #include "host_read.h"
 #include "progress_bar.h"
 #include "session.h"
+#include "set_start.h"
 #include "shell/payload.h"
 
 namespace kel::pack {
@@ -128,11 +130,11 @@ bool list_volume(const char* path, const VolumeWalk& walk, uint16_t& continues, 
   ArchiveEntry entry;
   char comment[kCommentSize];
   if (find_main_header(walk) < 0 || read_header(entry, comment) != 0) {
-    std::fprintf(stderr, "kelpack: %s holds no ARJ archive\n", path);
+    std::fprintf(stderr, "kelpack: %s holds no ARJ archive\n", host_path(path).c_str());
     return false;
   }
   continues = entry.continues;
-  std::printf("Archive %s%s\n", path, entry.continues ? " (continues on the next volume)" : "");
+  std::printf("Archive %s%s\n", host_path(path).c_str(), entry.continues ? " (continues on the next volume)" : "");
   if (walk.number == 1 && comment[0] != '\0') {
     std::printf("Comment (install script):\n");
     for (const char* line = comment; *line;) {
@@ -164,7 +166,7 @@ bool list_volume(const char* path, const VolumeWalk& walk, uint16_t& continues, 
     skip_member();
   }
   if (r < 0) {
-    std::fprintf(stderr, "kelpack: %s: damaged header\n", path);
+    std::fprintf(stderr, "kelpack: %s: damaged header\n", host_path(path).c_str());
     return false;
   }
   return true;
@@ -179,7 +181,7 @@ bool list_archive(const std::string& dos_path, int32_t start) {
   uint32_t total_original = 0, total_packed = 0, members = 0;
   for (;;) {
     if (archive_open(path) != 0) {
-      std::fprintf(stderr, "kelpack: cannot open %s\n", path);
+      std::fprintf(stderr, "kelpack: cannot open %s\n", host_path(path).c_str());
       return false;
     }
     ArchiveCloser closer;
@@ -191,7 +193,7 @@ bool list_archive(const std::string& dos_path, int32_t start) {
         recover([&] { ok = list_volume(path, walk, continues, total_original, total_packed, members); });
     archive_close();
     if (kind != kRecoveryFinished) {
-      std::fprintf(stderr, "kelpack: %s: damaged archive\n", path);
+      std::fprintf(stderr, "kelpack: %s: damaged archive\n", host_path(path).c_str());
       return false;
     }
     if (!ok) return false;
@@ -203,15 +205,21 @@ bool list_archive(const std::string& dos_path, int32_t start) {
 
 }  // namespace
 
-int test_archive(const std::string& dos_path, int32_t start) {
+int test_archive(const std::string& dos_path, int32_t start, const std::string& part) {
   char path[kPathSize];
   std::strcpy(path, dos_path.c_str());
   VolumeWalk walk;
   walk.start = start;
   int faults = 0, sound = 0;
+  // The user's path, and for a part of an image the part's name behind it.
+  std::string shown_text;
+  auto shown_as = [&](const char* dos) {
+    shown_text = host_path(dos) + (part.empty() ? "" : " " + part);
+    return shown_text.c_str();
+  };
   for (;;) {
     if (archive_open(path) != 0) {
-      progress_printf("%s: cannot be opened\n", path);
+      progress_printf("%s: cannot be opened\n", host_path(path).c_str());
       return faults + 1;
     }
     ArchiveCloser closer;
@@ -230,7 +238,7 @@ int test_archive(const std::string& dos_path, int32_t start) {
       int r;
       while ((r = read_header(entry, nullptr)) == 0) {
         if (check_member(nullptr) != 0) {
-          progress_printf("%s: %s cannot be tested (garbled, or an unknown method, version or type)\n", path,
+          progress_printf("%s: %s cannot be tested (garbled, or an unknown method, version or type)\n", shown_as(path),
                       shown(entry.path).c_str());
           ++faults;
           continue;
@@ -241,35 +249,43 @@ int test_archive(const std::string& dos_path, int32_t start) {
         if (crc_matches(g_member.file_crc)) {
           ++sound;
         } else {
-          progress_printf("%s: %s: %s", path, shown(entry.path).c_str(), message(106).c_str());
+          progress_printf("%s: %s: %s", shown_as(path), shown(entry.path).c_str(), message(106).c_str());
           ++faults;
         }
       }
       if (r < 0) {
-        progress_printf("%s: damaged header behind %s\n", path, shown(entry.path).c_str());
+        progress_printf("%s: damaged header behind %s\n", shown_as(path), shown(entry.path).c_str());
         ++faults;
       }
     });
     if (kind != kRecoveryFinished) {
       // The message itself has been printed by the layer that raised it.
-      progress_printf("\n%s: %s is damaged\n", path, shown(entry.path).c_str());
+      progress_printf("\n%s: %s is damaged\n", shown_as(path), shown(entry.path).c_str());
       return faults + 1;
     }
     if (no_archive) {
-      progress_printf("%s: no ARJ archive\n", path);
+      progress_printf("%s: no ARJ archive\n", shown_as(path));
       return faults + 1;
     }
     g_output = OutputState{};
     archive_close();
     if (!next_volume(path, continues, walk)) break;
   }
-  progress_printf("%s: %d members sound, %d faults\n", dos_path.c_str(), sound, faults);
+  progress_printf("%s: %d members sound, %d faults\n", shown_as(dos_path.c_str()), sound, faults);
   return faults;
 }
 
-std::string open_session(const std::string& file) {
+std::string open_session(std::string& file) {
   start_session();
-  std::string error;
+  // A later volume of a set: the set is read from its first volume.
+  std::string note, error;
+  std::string first = set_start(file, note, error);
+  if (first.empty()) {
+    std::fprintf(stderr, "kelpack: %s\n", error.c_str());
+    return "";
+  }
+  if (!note.empty()) std::fprintf(stderr, "kelpack: note: %s\n", note.c_str());
+  file = first;
   if (!host_file_readable(file, error)) {
     std::fprintf(stderr, "kelpack: %s\n", error.c_str());
     return "";
@@ -279,7 +295,8 @@ std::string open_session(const std::string& file) {
   return dos;
 }
 
-int list_command(const std::string& file) {
+int list_command(const std::string& given) {
+  std::string file = given;
   std::string dos = open_session(file);
   if (dos.empty()) return kExitDamage;
   std::vector<Part> parts;

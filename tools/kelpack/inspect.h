@@ -22,10 +22,11 @@ struct Part {
 // The payload records of an installer image, or false when the file is no image.
 bool payload_of(const std::string& dos_path, std::vector<Part>& parts, std::string& code);
 // Decodes every member of one archive (all its volumes) and prints each fault;
-// returns their number.
-int test_archive(const std::string& dos_path, int32_t start);
+// returns their number. part names a part of an image in what is printed.
+int test_archive(const std::string& dos_path, int32_t start, const std::string& part = "");
 // Starts a session with file on drive A: and returns its DOS path, or empty (with
-// a message) when the path is too long for the installer.
-std::string open_session(const std::string& file);
+// a message) when the path is too long for the installer. A later volume of a
+// set (GAME.A01) becomes the set's first volume, in file too, with a note.
+std::string open_session(std::string& file);
 
 }  // namespace kel::pack

@@ -11,16 +11,22 @@
 #include "archive/decode_ahead.h"
 #include "archive/member_decoding.h"
 #include "check_command.h"
+#include "command_line.h"
 #include "create_command.h"
 #include "extract_command.h"
 #include "image_command.h"
 #include "inspect.h"
+#include "json_listing.h"
 #include "progress_bar.h"
 #include "session.h"
+#include "size_argument.h"
 
 namespace {
 
 constexpr const char* kVersion = "0.1.0";
+constexpr const char* kCopyright =
+    "Copyright 2026 the kel developers.\n"
+    "MIT licence (the file LICENSE): free to use, change, package and ship, with the installers made with it.\n";
 
 void usage(FILE* out) {
   std::fprintf(out,
@@ -33,137 +39,104 @@ void usage(FILE* out) {
                "                     --best (-9) packs smaller and slower;\n"
                "                     the install script becomes the archive comment; files matching\n"
                "                     a --text GLOB are text (installed with CR LF line ends);\n"
-               "                     --volume-size splits into ARCHIVE, .A01, .A02, ... of SIZE bytes\n"
-               "                     each, or as a DOS disk holds: 360K, 720K, 1200K, 1440K\n"
+               "                     --volume-size splits into ARCHIVE, .A01, .A02, ... of SIZE each:\n"
+               "                     bytes, or k/K/M with or without B (K 1024, M 1024 K: 700k, 2M);\n"
+               "                     a floppy's size (360K, 720K, 1.2M, 1.44M) is what the disk holds\n"
                "  image --output FILE [--code XY] [--catalog FILE] [--engine FILE] [--force]\n"
                "        ARCHIVE...\n"
                "                     make an installer image of up to 10 program archives; each\n"
                "                     must carry an install script with DIR (--force: write it even\n"
                "                     when archives or catalog break the installer's rules; --engine:\n"
                "                     another build of the DOS engine instead of the one built in)\n"
-               "  list FILE          list an archive's members and comment, or an image's payload\n"
+               "  list [--json] FILE list an archive's members and comment, or an image's payload\n"
+               "                     (--json: as one JSON object, see kelpack(1))\n"
                "  test [--clear] [--threads N] FILE\n"
                "                     decode every member and check its CRC-32 (--clear: with the\n"
                "                     plain reference decoders instead of the fast ones; --threads:\n"
                "                     decode on N threads, default all processors, at most 4)\n"
                "                     (exit 0 when all is sound, 1 on any damage)\n"
                "  check FILE         everything test does, and every rule the installer needs of the\n"
-               "                     member names, install scripts and message catalog (exit 0/1)\n"
-               "  extract FILE DIR   extract an archive into DIR as the installer would\n"
+               "                     member names, install scripts and message catalog; for an image\n"
+               "                     also the archives beside it, which the menu offers too (exit 0/1)\n"
+               "  extract FILE DIR   extract an archive into DIR as the installer would; an image's\n"
+               "                     parts: its catalog and each program archive as NAME.ARJ\n"
                "\n"
                "  --quiet, -q        no progress line (it is drawn on standard error only when that\n"
                "                     is a terminal)\n"
                "  --help             show this help and exit\n"
                "  --version          show the version and exit\n"
                "\n"
-               "Exit status: 0 success, 1 damage or failure, 2 usage error.\n");
+               "Exit status: 0 success, 1 damage or failure, 2 usage error.\n"
+               "SOURCE_DATE_EPOCH sets the time of archive headers (else the inputs' newest).\n"
+               "Manual pages: kelpack(1), kelinst(1), kel-script(5), kel-catalog(5).\n");
 }
 
-// Takes the value of an option given as "--name VALUE" or "--name=VALUE".
-bool option_value(const std::vector<std::string>& args, size_t& i, const std::string& name, std::string& value) {
-  const std::string& a = args[i];
-  if (a == name && i + 1 < args.size()) {
-    value = args[++i];
-    return true;
-  }
-  if (a.rfind(name + "=", 0) == 0) {
-    value = a.substr(name.size() + 1);
-    return true;
-  }
-  return false;
-}
+const std::vector<kel::pack::OptionSpec> kCreateOptions = {{"--method", "N", nullptr},
+                                                           {"--best", nullptr, "-9"},
+                                                           {"--script", "FILE", nullptr},
+                                                           {"--text", "GLOB", nullptr},
+                                                           {"--volume-size", "SIZE", nullptr}};
+const std::vector<kel::pack::OptionSpec> kImageOptions = {{"--output", "FILE", nullptr},
+                                                          {"--code", "XY", nullptr},
+                                                          {"--catalog", "FILE", nullptr},
+                                                          {"--engine", "FILE", nullptr},
+                                                          {"--force", nullptr, nullptr}};
+const std::vector<kel::pack::OptionSpec> kListOptions = {{"--json", nullptr, nullptr}};
+const std::vector<kel::pack::OptionSpec> kTestOptions = {{"--clear", nullptr, nullptr},
+                                                         {"--threads", "N", nullptr}};
+const std::vector<kel::pack::OptionSpec> kNoOptions = {};
 
-int bad_usage(const char* command);
-
-// kelpack test [--clear] [--threads N] FILE
-int test_main(const std::vector<std::string>& args) {
-  std::string file, value;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--clear") {
-      kel::g_fast_decoders = false;
-    } else if (option_value(args, i, "--threads", value)) {
-      char* end = nullptr;
-      long n = std::strtol(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || n < 1 || n > 64) return bad_usage("test");
-      // The thread that reads the archive decodes alone with one; with more, the
-      // others decode ahead of it.
-      kel::g_decode_ahead_threads = static_cast<int>(n == 1 ? 0 : n);
-    } else if (file.empty() && (args[i].empty() || args[i][0] != '-')) {
-      file = args[i];
-    } else {
-      return bad_usage("test");
-    }
-  }
-  if (file.empty()) return bad_usage("test");
-  return kel::pack::test_command(file);
-}
-
-int bad_usage(const char* command) {
-  std::fprintf(stderr, "kelpack %s: bad command line; see 'kelpack --help'\n", command);
+int usage_error(const std::string& command, const std::string& error) {
+  std::fprintf(stderr, "kelpack %s: %s\n", command.c_str(), error.c_str());
   return kel::pack::kExitUsage;
 }
 
-// A volume size in bytes, or a disk's name: what a freshly formatted DOS disk of
-// that kind holds for files (its size less boot sector, FATs and root folder).
-bool volume_size(const std::string& v, uint64_t& bytes) {
-  static const struct {
-    const char* name;
-    uint64_t bytes;
-  } kDisks[] = {{"360K", 362496}, {"720K", 730112}, {"1200K", 1213952}, {"1440K", 1457664}};
-  for (const auto& d : kDisks) {
-    if (v == d.name) {
-      bytes = d.bytes;
-      return true;
-    }
+// kelpack test [--clear] [--threads N] FILE
+int test_main(const kel::pack::ParsedCommand& c) {
+  if (c.has("--clear")) kel::g_fast_decoders = false;
+  if (c.has("--threads")) {
+    const std::string& value = c.last("--threads");
+    char* end = nullptr;
+    long n = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || n < 1 || n > 64)
+      return usage_error("test", "--threads " + value + ": give a number of threads from 1 to 64");
+    // The thread that reads the archive decodes alone with one; with more, the
+    // others decode ahead of it.
+    kel::g_decode_ahead_threads = static_cast<int>(n == 1 ? 0 : n);
   }
-  char* end = nullptr;
-  bytes = std::strtoull(v.c_str(), &end, 10);
-  return !v.empty() && std::isdigit(static_cast<unsigned char>(v[0])) && *end == '\0';
+  if (c.operands.size() != 1) return usage_error("test", kel::pack::operands_error(c.operands, "one FILE"));
+  return kel::pack::test_command(c.operands[0]);
 }
 
-int create_main(const std::vector<std::string>& args) {
+int create_main(const kel::pack::ParsedCommand& c) {
   kel::pack::CreateOptions o;
-  std::vector<std::string> rest;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string v;
-    if (option_value(args, i, "--method", v)) {
-      if (v.size() != 1 || v[0] < '0' || v[0] > '4') {
-        std::fprintf(stderr, "kelpack create: --method %s: methods are 0 to 4\n", v.c_str());
-        return kel::pack::kExitUsage;
-      }
-      o.method = v[0] - '0';
-    } else if (args[i] == "--best" || args[i] == "-9") {
-      o.best = true;
-    } else if (option_value(args, i, "--script", v)) {
-      o.script = v;
-    } else if (option_value(args, i, "--text", v)) {
-      o.text_globs.push_back(v);
-    } else if (option_value(args, i, "--volume-size", v)) {
-      if (!volume_size(v, o.volume_size)) return bad_usage("create");
-    } else if (args[i].rfind("--", 0) == 0) {
-      return bad_usage("create");
-    } else {
-      rest.push_back(args[i]);
-    }
+  if (c.has("--method")) {
+    const std::string& v = c.last("--method");
+    if (v.size() != 1 || v[0] < '0' || v[0] > '4') return usage_error("create", "--method " + v + ": methods are 0 to 4");
+    o.method = v[0] - '0';
   }
-  if (rest.size() != 2) return bad_usage("create");
-  o.archive = rest[0];
-  o.directory = rest[1];
+  o.best = c.has("--best");
+  if (c.has("--script")) o.script = c.last("--script");
+  if (c.has("--text")) o.text_globs = c.values.at("--text");
+  if (c.has("--volume-size")) {
+    std::string error;
+    if (!kel::pack::parse_size(c.last("--volume-size"), o.volume_size, error))
+      return usage_error("create", "--volume-size " + error);
+  }
+  if (c.operands.size() != 2) return usage_error("create", kel::pack::operands_error(c.operands, "ARCHIVE and DIR"));
+  o.archive = c.operands[0];
+  o.directory = c.operands[1];
   return kel::pack::create_command(o);
 }
 
-int image_main(const std::vector<std::string>& args) {
+int image_main(const kel::pack::ParsedCommand& c) {
   kel::pack::ImageOptions o;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string v;
-    if (option_value(args, i, "--output", v)) o.output = v;
-    else if (option_value(args, i, "--code", v)) o.code = v;
-    else if (option_value(args, i, "--catalog", v)) o.catalog = v;
-    else if (args[i] == "--force") o.force = true;
-    else if (option_value(args, i, "--engine", v)) o.engine = v;
-    else if (args[i].rfind("--", 0) == 0) return bad_usage("image");
-    else o.archives.push_back(args[i]);
-  }
+  if (c.has("--output")) o.output = c.last("--output");
+  if (c.has("--code")) o.code = c.last("--code");
+  if (c.has("--catalog")) o.catalog = c.last("--catalog");
+  if (c.has("--engine")) o.engine = c.last("--engine");
+  o.force = c.has("--force");
+  o.archives = c.operands;
   return kel::pack::image_command(o);
 }
 
@@ -178,7 +151,7 @@ int run(const std::vector<std::string>& args) {
     return 0;
   }
   if (command == "--version") {
-    std::printf("kelpack (kel) %s\n", kVersion);
+    std::printf("kelpack (kel) %s\n%s", kVersion, kCopyright);
     return 0;
   }
   std::vector<std::string> operands;
@@ -194,14 +167,35 @@ int run(const std::vector<std::string>& args) {
       return 0;
     }
   }
-  if (command == "create") return create_main(operands);
-  if (command == "image") return image_main(operands);
-  if (command == "list" && operands.size() == 1) return kel::pack::list_command(operands[0]);
-  if (command == "test") return test_main(operands);
-  if (command == "check" && operands.size() == 1) return kel::pack::check_command(operands[0]);
-  if (command == "extract" && operands.size() == 2) return kel::pack::extract_command(operands[0], operands[1]);
-  std::fprintf(stderr, "kelpack: bad command line; see 'kelpack --help'\n");
-  return kel::pack::kExitUsage;
+  const struct {
+    const char* name;
+    const std::vector<kel::pack::OptionSpec>* options;
+  } kCommands[] = {{"create", &kCreateOptions}, {"image", &kImageOptions}, {"list", &kListOptions},
+                   {"test", &kTestOptions},     {"check", &kNoOptions},     {"extract", &kNoOptions}};
+  const std::vector<kel::pack::OptionSpec>* options = nullptr;
+  for (const auto& k : kCommands)
+    if (command == k.name) options = k.options;
+  if (options == nullptr) {
+    std::fprintf(stderr,
+                 "kelpack: %s: no such command; the commands are create, image, list, test, check and extract "
+                 "(see kelpack --help)\n",
+                 command.c_str());
+    return kel::pack::kExitUsage;
+  }
+  kel::pack::ParsedCommand c;
+  std::string error;
+  if (!kel::pack::parse_command(command, *options, operands, c, error)) return usage_error(command, error);
+  if (command == "create") return create_main(c);
+  if (command == "image") return image_main(c);
+  if (command == "test") return test_main(c);
+  if (command == "extract") {
+    if (c.operands.size() != 2) return usage_error(command, kel::pack::operands_error(c.operands, "FILE and DIR"));
+    return kel::pack::extract_command(c.operands[0], c.operands[1]);
+  }
+  if (c.operands.size() != 1) return usage_error(command, kel::pack::operands_error(c.operands, "one FILE"));
+  if (command == "list")
+    return c.has("--json") ? kel::pack::list_json_command(c.operands[0]) : kel::pack::list_command(c.operands[0]);
+  return kel::pack::check_command(c.operands[0]);
 }
 
 }  // namespace

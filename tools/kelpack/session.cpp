@@ -9,11 +9,13 @@
 #include "platform/drives.h"
 #include "resources/catalog.h"
 #include "resources/shipped_catalog.h"
+#include "host_paths.h"
 #include "progress_bar.h"
 
 namespace kel::pack {
 
 void start_session() {
+  host_paths_clear();
   platform::console_install(console_with_progress(platform::make_batch_console()));
   // The catalog is parsed in place, so once: a second session (fuzzing, tests)
   // keeps the parsed one.
@@ -32,6 +34,8 @@ std::string map_host_file(char letter, const std::string& host_file) {
   platform::drives_map(letter, p.parent_path().string());
   std::string dos = std::string(1, letter) + ":\\" + p.filename().string();
   if (dos.size() >= kPathSize) return "";
+  // What is printed names the file as the user did, and its neighbours beside it.
+  host_paths_map(letter, std::filesystem::path(host_file).parent_path().string(), dos, host_file);
   return dos;
 }
 
