@@ -1,4 +1,4 @@
-// kelpack list, test (which makes every check) and image (whose input checks
+// kelpack list (and list --json), test (which makes every check) and image (whose input checks
 // read the file as an archive) on files of any bytes, as an archive and as an
 // installer image: never a read or write outside an array, never a hang, never an end of
 // the program other than a return with its exit status.
@@ -14,6 +14,7 @@
 #include "fuzz_support.h"
 #include "image_command.h"
 #include "inspect.h"
+#include "json_listing.h"
 #include "session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kel::g_decode_ahead_threads = 0;
   std::string file = kel::fuzzing::drive_a_folder() + "/IN.ARJ";
   int listed = kel::pack::list_command(file);
+  int listed_json = kel::pack::list_json_command(file);
   int tested = kel::pack::test_command(file);
   kel::pack::ImageOptions image;
   image.output = kel::fuzzing::drive_a_folder() + "/OUT.EXE";
@@ -39,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ::dup2(saved, 2);
   ::close(saved);
   ::close(null);
-  for (int status : {listed, tested, imaged})
+  for (int status : {listed, listed_json, tested, imaged})
     if (status != kel::pack::kExitOk && status != kel::pack::kExitDamage) __builtin_trap();
   return 0;
 }

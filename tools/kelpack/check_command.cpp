@@ -37,6 +37,56 @@ void check_image_catalog(const std::string& dos, const Part& part, Problems& pro
   heap += dos_heap_of_catalog(size);
 }
 
+// The parts of an image and the archives beside it, which the menu offers too.
+int check_image(const std::string& dos, const std::vector<Part>& parts, Problems& problems, Problems& warnings) {
+  std::vector<std::string> programs;
+  bool catalog = false;
+  size_t heap = 0;
+  int faults = 0;
+  for (const Part& p : parts) {
+    if (p.name == "RESOURCE.ARJ") {
+      catalog = true;
+      check_image_catalog(dos, p, problems, heap);
+    } else {
+      Problems own, own_warnings;
+      std::string comment;
+      check_archive_layout(dos, static_cast<int32_t>(p.offset), true, own, &comment);
+      check_script_display(comment, own, own_warnings);
+      heap += dos_heap_of_script(comment);
+      for (const std::string& text : own) problems.push_back(p.name + ": " + text);
+      for (const std::string& text : own_warnings) warnings.push_back(p.name + ": " + text);
+      programs.push_back(p.name);
+    }
+    faults += test_archive(dos, static_cast<int32_t>(p.offset), p.name);
+  }
+  BesideImage beside = check_beside_image(dos.substr(0, dos.rfind('\\') + 1), programs, problems, warnings);
+  faults += beside.faults;
+  heap += beside.heap;
+  if (!catalog) problems.push_back("the image carries no RESOURCE.ARJ (the message catalog)");
+  check_dos_heap(heap, problems);
+  if (programs.size() > kMaxPrograms)
+    problems.push_back("the image carries " + std::to_string(programs.size()) + " programs; the installer shows 10");
+  return faults;
+}
+
+// Prints the problems and warnings, then the verdict; the exit status.
+int report(const std::string& file, const Problems& problems, const Problems& warnings, int faults) {
+  for (const std::string& text : problems)
+    std::printf("%s: %s\n", file.c_str(), shown_problem(host_paths_in(text)).c_str());
+  for (const std::string& text : warnings)
+    std::printf("%s: warning: %s\n", file.c_str(), shown_problem(host_paths_in(text)).c_str());
+  int total = faults + static_cast<int>(problems.size());
+  std::string warned = warnings.empty() ? std::string()
+                                        : " (" + std::to_string(warnings.size()) + " warning" +
+                                              (warnings.size() == 1 ? "" : "s") + ")";
+  if (total == 0)
+    std::printf("%s: everything is sound%s\n", file.c_str(), warned.c_str());
+  else
+    std::printf("%s: %d problem%s%s\n", file.c_str(), total, total == 1 ? "" : "s", warned.c_str());
+  std::fflush(stdout);
+  return total == 0 ? kExitOk : kExitDamage;
+}
+
 }  // namespace
 
 int check_command(const std::string& given) {
@@ -55,52 +105,10 @@ int check_command(const std::string& given) {
     check_script_display(comment, problems, warnings);
     faults = test_archive(dos, 0);
   } else {
-    std::vector<std::string> program_names;
-    size_t programs = 0;
-    bool catalog = false;
-    size_t heap = 0;
-    for (const Part& p : parts) {
-      if (p.name == "RESOURCE.ARJ") {
-        catalog = true;
-        check_image_catalog(dos, p, problems, heap);
-      } else {
-        ++programs;
-        Problems own;
-        std::string comment;
-        Problems own_warnings;
-        check_archive_layout(dos, static_cast<int32_t>(p.offset), true, own, &comment);
-        check_script_display(comment, own, own_warnings);
-        heap += dos_heap_of_script(comment);
-        for (const std::string& text : own) problems.push_back(p.name + ": " + text);
-        for (const std::string& text : own_warnings) warnings.push_back(p.name + ": " + text);
-        program_names.push_back(p.name);
-      }
-      faults += test_archive(dos, static_cast<int32_t>(p.offset), p.name);
-    }
-    // The menu offers the archives beside the image too: what ships is both.
-    BesideImage beside = check_beside_image(dos.substr(0, dos.rfind('\\') + 1), program_names, problems, warnings);
-    faults += beside.faults;
-    heap += beside.heap;
-    if (!catalog) problems.push_back("the image carries no RESOURCE.ARJ (the message catalog)");
-    check_dos_heap(heap, problems);
-    if (programs > kMaxPrograms)
-      problems.push_back("the image carries " + std::to_string(programs) + " programs; the installer shows 10");
+    faults = check_image(dos, parts, problems, warnings);
   }
   progress().finish();
-  for (const std::string& text : problems)
-    std::printf("%s: %s\n", file.c_str(), shown_problem(host_paths_in(text)).c_str());
-  for (const std::string& text : warnings)
-    std::printf("%s: warning: %s\n", file.c_str(), shown_problem(host_paths_in(text)).c_str());
-  int total = faults + static_cast<int>(problems.size());
-  std::string warned = warnings.empty() ? std::string()
-                                        : " (" + std::to_string(warnings.size()) + " warning" +
-                                              (warnings.size() == 1 ? "" : "s") + ")";
-  if (total == 0)
-    std::printf("%s: everything is sound%s\n", file.c_str(), warned.c_str());
-  else
-    std::printf("%s: %d problem%s%s\n", file.c_str(), total, total == 1 ? "" : "s", warned.c_str());
-  std::fflush(stdout);
-  return total == 0 ? kExitOk : kExitDamage;
+  return report(file, problems, warnings, faults);
 }
 
 }  // namespace kel::pack
