@@ -8,9 +8,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Lowest first. A layer may include its own headers and those of the layers
-# before it; format/ and decode/ are pure (bytes in, values out) and take
-# nothing but format/.
-layers=(format platform fs resources console decode archive shell)
+# before it; format/, decode/ and encode/ are pure (bytes in, values out) and
+# take nothing but format/.
+layers=(format platform fs resources console decode encode archive shell)
 declare -A allowed=(
   [format]="format"
   [platform]="platform format"
@@ -18,7 +18,8 @@ declare -A allowed=(
   [resources]="resources fs format platform"
   [console]="console resources fs format platform"
   [decode]="decode format"
-  [archive]="archive decode console resources fs format platform"
+  [encode]="encode format"
+  [archive]="archive encode decode console resources fs format platform"
   [shell]="shell archive decode console resources fs format platform"
   [entry]="shell archive decode console resources fs format platform"
 )

@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "best_parse.h"
-#include "compressor.h"
+#include "encode/best_parse.h"
+#include "encode/compressor.h"
 #include "console_support.h"
 #include "fuzz/differential.h"
 

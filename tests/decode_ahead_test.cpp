@@ -17,7 +17,7 @@
 #include "console/screen.h"
 #include "archive_support.h"
 #include "arj_builder.h"
-#include "compressor.h"
+#include "encode/compressor.h"
 #include "platform/drives.h"
 #include "watchdog.h"
 

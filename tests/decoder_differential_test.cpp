@@ -5,7 +5,7 @@
 #include <random>
 
 #include "arj_builder.h"
-#include "compressor.h"
+#include "encode/compressor.h"
 #include "console_support.h"
 #include "fuzz/differential.h"
 

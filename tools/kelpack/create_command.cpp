@@ -26,7 +26,7 @@
 #include "streamed_member.h"
 #include "volume_writer.h"
 #include "format/dos_name.h"
-#include "compressor.h"
+#include "encode/compressor.h"
 #include "session.h"
 #include "platform/linux/processors.h"
 

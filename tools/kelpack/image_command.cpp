@@ -11,7 +11,7 @@
 #include "arj_writer.h"
 #include "format/dos_name.h"
 #include "format/payload.h"
-#include "compressor.h"
+#include "encode/compressor.h"
 #include "host_read.h"
 #include "image_inputs.h"
 #include "staged_output.h"

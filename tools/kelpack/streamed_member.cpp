@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "bit_writer.h"
-#include "compressor.h"
+#include "encode/bit_writer.h"
+#include "encode/compressor.h"
 #include "staged_output.h"
 
 namespace kel::pack {

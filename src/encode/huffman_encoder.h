@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "bit_writer.h"
-#include "match_finder.h"
+#include "encode/bit_writer.h"
+#include "encode/match_finder.h"
 
 namespace kel::pack {
 

@@ -1,12 +1,12 @@
-#include "compressor.h"
+#include "encode/compressor.h"
 
 #include <algorithm>
 
-#include "best_parse.h"
-#include "bit_writer.h"
-#include "match_finder.h"
-#include "method4_encoder.h"
-#include "token_plan.h"
+#include "encode/best_parse.h"
+#include "encode/bit_writer.h"
+#include "encode/match_finder.h"
+#include "encode/method4_encoder.h"
+#include "encode/token_plan.h"
 
 namespace kel::pack {
 namespace {

@@ -1,8 +1,8 @@
-#include "huffman_encoder.h"
+#include "encode/huffman_encoder.h"
 
 #include <algorithm>
 
-#include "huffman_lengths.h"
+#include "encode/huffman_lengths.h"
 
 namespace kel::pack {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bit_writer.h"
+#include "encode/bit_writer.h"
 
 namespace kel::pack {
 

@@ -1,8 +1,8 @@
-#include "block_splitter.h"
+#include "encode/block_splitter.h"
 
 #include <algorithm>
 
-#include "huffman_encoder.h"
+#include "encode/huffman_encoder.h"
 
 namespace kel::pack {
 namespace {

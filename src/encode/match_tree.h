@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "match_finder.h"
+#include "encode/match_finder.h"
 
 namespace kel::pack {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "match_finder.h"
+#include "encode/match_finder.h"
 
 namespace kel::pack {
 

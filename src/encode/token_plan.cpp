@@ -1,8 +1,8 @@
-#include "token_plan.h"
+#include "encode/token_plan.h"
 
 #include <algorithm>
 
-#include "method4_encoder.h"
+#include "encode/method4_encoder.h"
 
 namespace kel::pack {
 namespace {

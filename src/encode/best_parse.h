@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "token_plan.h"
+#include "encode/token_plan.h"
 
 namespace kel::pack {
 

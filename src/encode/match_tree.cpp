@@ -1,9 +1,9 @@
-#include "match_tree.h"
+#include "encode/match_tree.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "match_length.h"
+#include "encode/match_length.h"
 
 namespace kel::pack {
 namespace {

@@ -1,4 +1,4 @@
-#include "huffman_lengths.h"
+#include "encode/huffman_lengths.h"
 
 #include <algorithm>
 

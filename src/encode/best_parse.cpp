@@ -1,11 +1,11 @@
-#include "best_parse.h"
+#include "encode/best_parse.h"
 
 #include <algorithm>
 
-#include "block_splitter.h"
-#include "huffman_lengths.h"
-#include "method4_encoder.h"
-#include "optimal_parser.h"
+#include "encode/block_splitter.h"
+#include "encode/huffman_lengths.h"
+#include "encode/method4_encoder.h"
+#include "encode/optimal_parser.h"
 
 namespace kel::pack {
 namespace {

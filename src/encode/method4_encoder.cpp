@@ -1,4 +1,4 @@
-#include "method4_encoder.h"
+#include "encode/method4_encoder.h"
 
 namespace kel::pack {
 namespace {

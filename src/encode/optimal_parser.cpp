@@ -1,4 +1,4 @@
-#include "optimal_parser.h"
+#include "encode/optimal_parser.h"
 
 #include <algorithm>
 

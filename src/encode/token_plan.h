@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "bit_writer.h"
-#include "huffman_encoder.h"
-#include "match_finder.h"
+#include "encode/bit_writer.h"
+#include "encode/huffman_encoder.h"
+#include "encode/match_finder.h"
 
 namespace kel::pack {
 

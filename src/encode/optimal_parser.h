@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "match_finder.h"
-#include "match_tree.h"
+#include "encode/match_finder.h"
+#include "encode/match_tree.h"
 
 namespace kel::pack {
 
