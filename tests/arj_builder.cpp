@@ -1,6 +1,6 @@
 #include "arj_builder.h"
 
-#include "arj_writer.h"
+#include "archive/write/arj_writer.h"
 
 namespace kel {
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/write/image_payload.h"
+
 namespace kel::pack {
 
 struct ImageOptions {
@@ -21,9 +23,6 @@ int image_command(const ImageOptions& options);
 // (signatures and distribution code; the directory is the caller's). The payload
 // directory follows the engine's bytes.
 std::vector<uint8_t> installer_engine(const std::string& code, uint32_t* locator_offset);
-// The same with another build of the engine (an MZ file without payload, with
-// the locator's 14 bytes free behind its relocation table); empty when it is
-// not one.
-std::vector<uint8_t> installer_engine(std::vector<uint8_t> engine, const std::string& code, uint32_t* locator_offset);
+// With another build of the engine: archive/write/image_payload.h.
 
 }  // namespace kel::pack

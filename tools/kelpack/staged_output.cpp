@@ -50,10 +50,6 @@ void unwatch(int slot) {
 
 }  // namespace
 
-std::string host_error(const std::string& path, int error_number) {
-  return path + ": " + std::strerror(error_number);
-}
-
 bool same_host_file(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;

@@ -7,9 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "archive/write/output_files.h"
+#include "platform/linux/host_stdio.h"
+
 namespace kel::pack {
 
-class StagedOutputs {
+using platform::host_error;
+
+class StagedOutputs : public OutputFiles {
  public:
   StagedOutputs() = default;
   StagedOutputs(const StagedOutputs&) = delete;
@@ -19,7 +24,7 @@ class StagedOutputs {
 
   // A temporary file in the folder of final_path, open for writing; null with the
   // reason in error (host path and strerror) when it cannot be made.
-  std::FILE* open(const std::string& final_path, std::string& error);
+  std::FILE* open(const std::string& final_path, std::string& error) override;
   // Closes every file (a failed write or close is an error naming the file) and
   // renames each onto its final name. False with the reason when one fails;
   // the files not yet renamed are then removed.
@@ -37,8 +42,5 @@ class StagedOutputs {
 
 // True when both paths name one existing host file (the same device and inode).
 bool same_host_file(const std::string& a, const std::string& b);
-
-// The host path and the reason of the last failed call, as "path: reason".
-std::string host_error(const std::string& path, int error_number);
 
 }  // namespace kel::pack

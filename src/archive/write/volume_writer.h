@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "arj_writer.h"
-#include "staged_output.h"
+#include "archive/write/arj_writer.h"
+#include "archive/write/output_files.h"
 
 namespace kel::pack {
 
@@ -24,7 +24,7 @@ std::string volume_path(const std::string& base, int volume);
 class VolumeWriter {
  public:
   // limit: the most bytes of a volume; 0 for one archive of any size.
-  VolumeWriter(StagedOutputs& outputs, std::string first_path, const std::string& name, const std::string& comment,
+  VolumeWriter(OutputFiles& outputs, std::string first_path, const std::string& name, const std::string& comment,
                uint64_t limit, uint32_t now);
 
   // Room left for one member header and its data in the current volume.
@@ -55,7 +55,7 @@ class VolumeWriter {
  private:
   bool failed() const;
 
-  StagedOutputs& outputs_;
+  OutputFiles& outputs_;
   std::string base_;
   std::vector<uint8_t> header_;  // the main header, as every volume begins
   uint64_t limit_;

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "arj_writer.h"
+#include "archive/write/arj_writer.h"
 
 namespace kel::pack {
 

@@ -1,7 +1,4 @@
-#include "streamed_member.h"
-
-#include <sys/types.h>
-#include <unistd.h>
+#include "archive/write/streamed_member.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,10 +7,12 @@
 
 #include "encode/bit_writer.h"
 #include "encode/compressor.h"
-#include "staged_output.h"
+#include "platform/linux/host_stdio.h"
 
 namespace kel::pack {
 namespace {
+
+using platform::host_error;
 
 // The farthest back any method's match reaches.
 constexpr size_t kHistory = 26624;
@@ -42,7 +41,7 @@ bool put(std::FILE* out, const uint8_t* data, size_t n) { return n == 0 || std::
 
 // The host file open and placed at offset from; null with the reason in error.
 bool open_at(HostFile& in, const std::string& host, uint64_t from, std::string& error) {
-  if (in.get() == nullptr || (from > 0 && ::fseeko(in.get(), static_cast<off_t>(from), SEEK_SET) != 0)) {
+  if (in.get() == nullptr || (from > 0 && !platform::seek_host_file(in.get(), static_cast<int64_t>(from), SEEK_SET))) {
     error = host_error(host, errno);
     return false;
   }
@@ -58,11 +57,11 @@ struct Stored {
 // Copies at most limit bytes of the file from offset from to the archive at body,
 // in place of a packed form that held less, and cuts off what the packed form
 // left behind them.
-bool store_instead(std::FILE* out, off_t body, const std::string& host, uint64_t from, uint64_t limit, Stored& s,
+bool store_instead(std::FILE* out, int64_t body, const std::string& host, uint64_t from, uint64_t limit, Stored& s,
                    std::string& error) {
   HostFile in(host);
   if (!open_at(in, host, from, error)) return false;
-  if (std::fflush(out) != 0 || ::fseeko(out, body, SEEK_SET) != 0) return false;
+  if (std::fflush(out) != 0 || !platform::seek_host_file(out, body, SEEK_SET)) return false;
   std::vector<uint8_t> buffer(kStreamStretch);
   for (;;) {
     size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), limit - s.size));
@@ -77,7 +76,7 @@ bool store_instead(std::FILE* out, off_t body, const std::string& host, uint64_t
     return false;
   }
   s.ends = s.size < limit || std::fgetc(in.get()) == EOF;
-  return std::fflush(out) == 0 && ::ftruncate(::fileno(out), body + static_cast<off_t>(s.size)) == 0;
+  return std::fflush(out) == 0 && platform::truncate_host_file(out, body + static_cast<int64_t>(s.size));
 }
 
 }  // namespace
@@ -91,7 +90,7 @@ bool write_streamed_part(std::FILE* out, const std::string& archive, const std::
   };
   HostFile in(host);
   if (!open_at(in, host, part.from, error)) return false;
-  off_t header_at = ::ftello(out);
+  int64_t header_at = platform::tell_host_file(out);
   if (header_at < 0) return write_failed();
   record.method = static_cast<uint8_t>(method);
   record.packed_size = record.original_size = record.crc = 0;
@@ -165,7 +164,7 @@ bool write_streamed_part(std::FILE* out, const std::string& archive, const std::
 
   // Stored, the part would hold as much of the file as was read, or fill the room.
   const uint64_t storable = std::min(read, part.budget);
-  const off_t body = header_at + static_cast<off_t>(placeholder.size());
+  const int64_t body = header_at + static_cast<int64_t>(placeholder.size());
   if (method != 0 && (packed_size >= size || size < storable)) {
     Stored stored;
     if (!store_instead(out, body, host, part.from, part.budget, stored, error)) return write_failed();
@@ -190,8 +189,8 @@ bool write_streamed_part(std::FILE* out, const std::string& archive, const std::
     error = host + ": the member header changed its size";
     return false;
   }
-  if (std::fflush(out) != 0 || ::fseeko(out, header_at, SEEK_SET) != 0 || !put(out, header.data(), header.size()) ||
-      std::fflush(out) != 0 || ::fseeko(out, 0, SEEK_END) != 0)
+  if (std::fflush(out) != 0 || !platform::seek_host_file(out, header_at, SEEK_SET) ||
+      !put(out, header.data(), header.size()) || std::fflush(out) != 0 || !platform::seek_host_file(out, 0, SEEK_END))
     return write_failed();
   part.consumed = size;
   part.written = header.size() + packed_size;

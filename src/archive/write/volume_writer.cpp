@@ -1,11 +1,10 @@
-#include "volume_writer.h"
-
-#include <sys/types.h>
+#include "archive/write/volume_writer.h"
 
 #include <cerrno>
 #include <filesystem>
 
 #include "format/volume_name.h"
+#include "platform/linux/host_stdio.h"
 
 namespace kel::pack {
 namespace {
@@ -28,7 +27,7 @@ std::string volume_path(const std::string& base, int volume) {
   return p + "A" + digits;
 }
 
-VolumeWriter::VolumeWriter(StagedOutputs& outputs, std::string first_path, const std::string& name,
+VolumeWriter::VolumeWriter(OutputFiles& outputs, std::string first_path, const std::string& name,
                            const std::string& comment, uint64_t limit, uint32_t now)
     : outputs_(outputs), base_(std::move(first_path)), header_(main_header(name, comment, 0, now)), limit_(limit) {}
 
@@ -83,8 +82,8 @@ bool VolumeWriter::finish(bool continues) {
     uint16_t size = static_cast<uint16_t>(h[2] | (h[3] << 8));
     uint32_t crc = crc32(h.data() + 4, size);
     for (int i = 0; i < 4; ++i) h[4 + size + i] = static_cast<uint8_t>(crc >> (8 * i));
-    if (std::fflush(out) != 0 || ::fseeko(out, 0, SEEK_SET) != 0 || !put(out, h) || std::fflush(out) != 0 ||
-        ::fseeko(out, 0, SEEK_END) != 0)
+    if (std::fflush(out) != 0 || !platform::seek_host_file(out, 0, SEEK_SET) || !put(out, h) ||
+        std::fflush(out) != 0 || !platform::seek_host_file(out, 0, SEEK_END))
       return failed();
   }
   if (!put(out, kEndOfArchive)) return failed();
@@ -95,7 +94,7 @@ bool VolumeWriter::finish(bool continues) {
 }
 
 bool VolumeWriter::failed() const {
-  std::fprintf(stderr, "kelpack create: %s\n", host_error(path(), errno).c_str());
+  std::fprintf(stderr, "kelpack create: %s\n", platform::host_error(path(), errno).c_str());
   return false;
 }
 

@@ -5,15 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "format/arj_header.h"
+
 namespace kel::pack {
 
 constexpr uint8_t kArchiverVersion = 11;
 constexpr uint8_t kExtractVersion = 1;
 constexpr uint8_t kHostMsDos = 0;
-
-constexpr uint8_t kFlagVolume = 0x04;
-constexpr uint8_t kFlagExtFile = 0x08;
-constexpr uint8_t kFlagPathTranslated = 0x10;
 
 struct MemberRecord {
   std::string name;              // stored name, '/' separators
@@ -25,7 +23,7 @@ struct MemberRecord {
   uint32_t original_size = 0;
   uint32_t crc = 0;
   uint16_t file_mode = 0x20;     // DOS attributes
-  uint32_t extended_position = 0;  // with kFlagExtFile: where this part begins
+  uint32_t extended_position = 0;  // with kFlagExtFilePosition: where this part begins
 };
 
 std::vector<uint8_t> main_header(const std::string& archive_name, const std::string& comment, uint8_t flags,

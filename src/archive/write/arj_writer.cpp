@@ -1,5 +1,6 @@
-#include "arj_writer.h"
+#include "archive/write/arj_writer.h"
 
+#include "format/arj_header.h"
 #include "format/crc32.h"
 #include "platform/files.h"
 
@@ -23,8 +24,7 @@ void append(std::vector<uint8_t>& v, const std::string& text) {
 std::vector<uint8_t> frame(const std::vector<uint8_t>& basic) {
   std::vector<uint8_t> out;
   out.reserve(basic.size() + 10);
-  out.push_back(0x60);
-  out.push_back(0xEA);
+  put16(out, kHeaderSignature);
   put16(out, static_cast<uint32_t>(basic.size()));
   for (uint8_t b : basic) out.push_back(b);
   put32(out, crc32(basic.data(), basic.size()));
@@ -69,7 +69,7 @@ std::vector<uint8_t> main_header(const std::string& archive_name, const std::str
 }
 
 std::vector<uint8_t> member_header(const MemberRecord& m) {
-  bool ext = (m.flags & kFlagExtFile) != 0;
+  bool ext = (m.flags & kFlagExtFilePosition) != 0;
   std::vector<uint8_t> b;
   b.push_back(ext ? 34 : 30);
   b.push_back(kArchiverVersion);
