@@ -15,19 +15,19 @@
 #include <iterator>
 
 #include "archive/write/arj_writer.h"
-#include "host_read.h"
-#include "install_checks.h"
-#include "line_ends.h"
-#include "member_rules.h"
-#include "progress_bar.h"
+#include "host/host_read.h"
+#include "checks/install_checks.h"
+#include "host/line_ends.h"
+#include "checks/member_rules.h"
+#include "host/progress_bar.h"
 #include "resources/install_script.h"
-#include "source_tree.h"
-#include "staged_output.h"
+#include "host/source_tree.h"
+#include "host/staged_output.h"
 #include "archive/write/streamed_member.h"
 #include "archive/write/volume_writer.h"
 #include "format/dos_name.h"
 #include "encode/compressor.h"
-#include "session.h"
+#include "host/session.h"
 #include "platform/linux/processors.h"
 
 namespace kel::pack {

@@ -11,12 +11,12 @@
 #include "archive/write/arj_writer.h"
 #include "archive/write/image_payload.h"
 #include "format/dos_name.h"
-#include "host_read.h"
-#include "image_inputs.h"
-#include "staged_output.h"
+#include "host/host_read.h"
+#include "checks/image_inputs.h"
+#include "host/staged_output.h"
 #include "dos_engine.h"
 #include "resources/shipped_catalog.h"
-#include "session.h"
+#include "host/session.h"
 
 namespace kel::pack {
 namespace {

@@ -5,17 +5,9 @@
 #include <vector>
 
 #include "archive/write/image_payload.h"
+#include "checks/image_inputs.h"
 
 namespace kel::pack {
-
-struct ImageOptions {
-  std::string output;
-  std::string code = "ZQ";
-  std::string catalog;  // empty: the shipped INST_ENG.RSC
-  std::string engine;   // empty: the DOS engine built with kelpack
-  std::vector<std::string> archives;
-  bool force = false;  // write even when the archives or the catalog break the installer's rules
-};
 
 int image_command(const ImageOptions& options);
 

@@ -1,4 +1,4 @@
-#include "image_inputs.h"
+#include "checks/image_inputs.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -7,11 +7,11 @@
 #include "archive/input.h"
 #include "archive/volumes.h"
 #include "console/recovery.h"
-#include "host_read.h"
-#include "install_checks.h"
+#include "host/host_read.h"
+#include "checks/install_checks.h"
 #include "resources/shipped_catalog.h"
-#include "session.h"
-#include "staged_output.h"
+#include "host/session.h"
+#include "host/staged_output.h"
 
 namespace kel::pack {
 namespace {

@@ -1,4 +1,4 @@
-#include "source_tree.h"
+#include "host/source_tree.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <set>
 
-#include "staged_output.h"
+#include "host/staged_output.h"
 
 namespace kel::pack {
 namespace {

@@ -1,4 +1,4 @@
-#include "host_read.h"
+#include "host/host_read.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "staged_output.h"
+#include "host/staged_output.h"
 
 namespace kel::pack {
 

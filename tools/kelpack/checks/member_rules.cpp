@@ -1,4 +1,4 @@
-#include "member_rules.h"
+#include "checks/member_rules.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "line_ends.h"
+#include "host/line_ends.h"
 
 #include <cerrno>
 #include <cstdio>

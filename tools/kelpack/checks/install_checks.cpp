@@ -1,4 +1,4 @@
-#include "install_checks.h"
+#include "checks/install_checks.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,7 +13,7 @@
 #include "console/windows.h"
 #include "format/payload.h"
 #include "fs/member_name.h"
-#include "member_rules.h"
+#include "checks/member_rules.h"
 #include "resources/catalog.h"
 #include "resources/install_script.h"
 #include "resources/shipped_catalog.h"

@@ -1,4 +1,4 @@
-#include "session.h"
+#include "host/session.h"
 
 #include <filesystem>
 #include <vector>
@@ -9,7 +9,7 @@
 #include "platform/drives.h"
 #include "resources/catalog.h"
 #include "resources/shipped_catalog.h"
-#include "progress_bar.h"
+#include "host/progress_bar.h"
 
 namespace kel::pack {
 

@@ -1,4 +1,4 @@
-#include "staged_output.h"
+#include "host/staged_output.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
