@@ -3,7 +3,7 @@
 // the locator and a basic header.
 #include <gtest/gtest.h>
 
-#include "dos/format_report.h"
+#include "dos/programs/format_report.h"
 #include "dosbox_support.h"
 #include "test_support.h"
 
