@@ -4,19 +4,14 @@
 
 #include "archive/write/arj_writer.h"
 #include "encode/compressor.h"
+#include "format/little_endian.h"
 #include "format/payload.h"
 
 namespace kel::pack {
 namespace {
 
-void put16(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-  v[at] = static_cast<uint8_t>(x);
-  v[at + 1] = static_cast<uint8_t>(x >> 8);
-}
-void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-  put16(v, at, x & 0xFFFF);
-  put16(v, at + 2, x >> 16);
-}
+void put16(std::vector<uint8_t>& v, size_t at, uint32_t x) { put_le16(v.data() + at, x); }
+void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) { put_le32(v.data() + at, x); }
 
 }  // namespace
 
