@@ -14,8 +14,8 @@
 #include "fuzz_support.h"
 #include "image_command.h"
 #include "inspect.h"
+#include "host/session.h"
 #include "json_listing.h"
-#include "session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool quiet = [] {

@@ -8,13 +8,13 @@
 #include "archive/input.h"
 #include "console/recovery.h"
 #include "format/payload.h"
-#include "host_paths.h"
+#include "checks/install_checks.h"
+#include "checks/script_display_checks.h"
+#include "checks/ship_checks.h"
+#include "host/host_paths.h"
+#include "host/progress_bar.h"
+#include "host/session.h"
 #include "inspect.h"
-#include "install_checks.h"
-#include "progress_bar.h"
-#include "script_display_checks.h"
-#include "session.h"
-#include "ship_checks.h"
 
 namespace kel::pack {
 namespace {
@@ -60,7 +60,7 @@ int check_image(const std::string& dos, const std::vector<Part>& parts, Problems
     faults += test_archive(dos, static_cast<int32_t>(p.offset), p.name);
   }
   BesideImage beside = check_beside_image(dos.substr(0, dos.rfind('\\') + 1), programs, problems, warnings);
-  faults += beside.faults;
+  for (const std::string& archive : beside.to_test) faults += test_archive(archive, 0);
   heap += beside.heap;
   if (!catalog) problems.push_back("the image carries no RESOURCE.ARJ (the message catalog)");
   check_dos_heap(heap, problems);

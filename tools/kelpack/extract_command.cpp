@@ -11,15 +11,15 @@
 #include "console/screen.h"
 #include "platform/drives.h"
 #include "platform/linux/signals.h"
-#include "host_paths.h"
-#include "host_read.h"
+#include "host/host_paths.h"
+#include "host/host_read.h"
+#include "host/progress_bar.h"
+#include "host/session.h"
+#include "host/set_start.h"
 #include "image_parts.h"
 #include "inspect.h"
 #include "platform/linux/batch_console.h"
 #include "platform/video.h"
-#include "set_start.h"
-#include "progress_bar.h"
-#include "session.h"
 
 namespace kel::pack {
 

@@ -8,8 +8,8 @@
 #include "archive/input.h"
 #include "console/recovery.h"
 #include "console/screen.h"
-#include "host_paths.h"
-#include "session.h"
+#include "host/host_paths.h"
+#include "host/session.h"
 
 namespace kel::pack {
 namespace {

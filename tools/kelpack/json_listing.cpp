@@ -10,11 +10,11 @@
 #include "archive/volumes.h"
 #include "console/recovery.h"
 #include "format/dos_time.h"
-#include "host_paths.h"
+#include "host/host_paths.h"
 #include "inspect.h"
 #include "platform/linux/cp437.h"
 #include "resources/install_script.h"
-#include "session.h"
+#include "host/session.h"
 
 namespace kel::pack {
 

@@ -16,9 +16,9 @@
 #include "extract_command.h"
 #include "image_command.h"
 #include "inspect.h"
+#include "host/progress_bar.h"
+#include "host/session.h"
 #include "json_listing.h"
-#include "progress_bar.h"
-#include "session.h"
 #include "size_argument.h"
 
 namespace {
