@@ -118,6 +118,17 @@ void show_incomplete_install(const ProgramEntry& entry) {
   show_message(23, {head, kept_messages(), g_menu.follow_up});
 }
 
+// Adds "NAME skipped" (message 108) for a post-install action that was not done;
+// a long command is named by its first characters.
+void append_skipped(char* text, size_t size, const char* what) {
+  const char* skipped = message_text(108);
+  if (skipped == nullptr) return;
+  char name[64];
+  copy_cut(name, sizeof name, what);
+  size_t used = std::strlen(text);
+  format_message(text + used, size - used, skipped, {name});
+}
+
 void install_program() {
   ProgramEntry& entry = g_shell.programs[g_menu.selected];
   g_menu.drawn = -1;
@@ -159,18 +170,30 @@ void install_program() {
   stamp_confect_file(entry, target);
   bool complete = kept_message_count() == 0;
   char batch_path[kPathSize];
-  if (entry.batch != nullptr) write_start_batch(entry, target, batch_path);
+  bool batch_written = entry.batch != nullptr && write_start_batch(entry, target, batch_path);
+  // A command that a command tail cannot hold is not run: said, not dropped.
+  bool exec_runs = entry.exec != nullptr && exec_command_fits(entry, target);
+  char not_done[kMessageBoxBufferSize];
+  not_done[0] = '\0';
+  if (entry.batch != nullptr && !batch_written) append_skipped(not_done, sizeof not_done, batch_path);
+  if (entry.exec != nullptr && !exec_runs) append_skipped(not_done, sizeof not_done, entry.exec);
   if (!complete) {
     show_incomplete_install(entry);
-    // A run command sets the whole screen up anew: the user reads what went
-    // wrong before it covers the message.
-    if (entry.exec != nullptr) wait_key();
-  } else if (entry.batch != nullptr) {
+  } else if (batch_written) {
     show_message(22, {entry.title, message_text(2), batch_path, g_menu.follow_up});
   } else {
-    show_message(23, {entry.title, message_text(2), g_menu.follow_up});
+    // No "start the program with" for a batch file that is not there: the
+    // message says what was not done instead.
+    char follow[kMessageBoxBufferSize];
+    format_message(follow, sizeof follow, "%s%s", {not_done, g_menu.follow_up});
+    show_message(23, {entry.title, message_text(2), follow});
   }
-  if (entry.exec != nullptr) run_exec_command(entry, target);
+  if (exec_runs) {
+    // A run command sets the whole screen up anew: the user reads what went
+    // wrong before it covers the message.
+    if (!complete) wait_key();
+    run_exec_command(entry, target);
+  }
 }
 
 // Returns when Esc is pressed.
