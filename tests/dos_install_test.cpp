@@ -6,6 +6,7 @@
 // script as their comment.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
 
@@ -229,6 +230,48 @@ TEST(DosInstall, MissingVolumePromptsAndEnds) {
   EXPECT_EQ(text, show(teletype_rows(said)));
   EXPECT_NE(text.find("insert Disk 02"), std::string::npos) << text;
   EXPECT_EQ(tree_of(dos_c), tree_of(linux_c));
+}
+
+// Hostile input ends the same way on both hosts: the crafted archives of
+// tests/data/crafted (a decompression bomb, continuations that do not start where
+// their member stopped, an empty second volume) and scripts whose directories
+// name DOS devices. Same files (none of the failed member), same status, same text.
+TEST(DosInstall, CraftedInputsEndAsOnLinux) {
+  TempDirs dirs;
+  std::string work = dirs.make("work"), a = dirs.make("a");
+  const std::string crafted = KEL_SOURCE_DIR "/tests/data/crafted/";
+  for (const char* f : {"bomb.arj", "far.arj", "far.a01", "top.arj", "top.a01", "zero.arj", "zero.a01", "empty.arj",
+                        "empty.a01"}) {
+    std::string upper = f;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    fs::copy_file(crafted + f, a + "/" + upper);
+  }
+  make_archive(work, "DEVCON", "-m1", "#DIR CON", "sub/deep/x.txt");
+  make_archive(work, "DEVNUL", "-m1", "#DIR NUL\\X", "sub/deep/x.txt");
+  make_image(a + "/SETUP.EXE", {work + "/DEVCON.ARJ", work + "/DEVNUL.ARJ"});
+  struct Case {
+    const char* name;
+    const char* shows;
+  } cases[] = {{"BOMB", "Cannot read from file"},  {"FAR", "Cannot read from file"},
+               {"TOP", "Cannot read from file"},   {"ZERO", "Cannot read from file"},
+               {"EMPTY", "Cannot read from file"}, {"DEVCON", "Cannot creat subdirectory C:\\KEL\\CON\\SUB"},
+               {"DEVNUL", "Cannot creat subdirectory C:\\KEL\\NUL\\X"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::string dos_c = dirs.make(std::string("dos_c_") + k.name), linux_c = dirs.make(std::string("linux_c_") + k.name);
+    DosRun dos = run_on_dos(dirs, a, dos_c, std::string(" -F ") + k.name);
+    int linux_status = -1;
+    std::string said = run_on_linux(a, linux_c, std::string(" -F ") + k.name, &linux_status);
+    ASSERT_TRUE(dos.result.ended) << "DOSBox did not end within its limit";
+    EXPECT_EQ(linux_status, 2) << said;
+    EXPECT_EQ(dos.result.status, linux_status);
+    EXPECT_NE(said.find(k.shows), std::string::npos) << said;
+    EXPECT_EQ(tree_of(dos_c), tree_of(linux_c));
+    EXPECT_FALSE(fs::exists(linux_c + "/KEL/CRAFT/BIG.BIN"));
+    EXPECT_FALSE(fs::exists(linux_c + "/KEL/CRAFT/SMALL.TXT"));
+    ASSERT_FALSE(dos.screens.empty());
+    EXPECT_EQ(show(screen_rows(dos.screens.back())), show(teletype_rows(said)));
+  }
 }
 
 // Start-up and command-line failures end as on the Linux host: the same text
