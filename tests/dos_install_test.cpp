@@ -249,13 +249,20 @@ TEST(DosInstall, CraftedInputsEndAsOnLinux) {
   make_archive(work, "DEVCON", "-m1", "#DIR CON", "sub/deep/x.txt");
   make_archive(work, "DEVNUL", "-m1", "#DIR NUL\\X", "sub/deep/x.txt");
   make_image(a + "/SETUP.EXE", {work + "/DEVCON.ARJ", work + "/DEVNUL.ARJ"});
+  // Cut inside its first member's header: the script is read, the install ends
+  // at the header (a fatal message under the start-up's error point).
+  make_archive(work, "TRUNC", "-m1", "#DIR TRUNC", "sub/deep/x.txt");
+  std::vector<uint8_t> trunc = read_file(work + "/TRUNC.ARJ");
+  trunc.resize(4 + (trunc[2] | (trunc[3] << 8)) + 4 + 2 + 10);
+  write_file(a + "/TRUNC.ARJ", trunc);
   struct Case {
     const char* name;
     const char* shows;
+    int status = 2;
   } cases[] = {{"BOMB", "Cannot read from file"},  {"FAR", "Cannot read from file"},
                {"TOP", "Cannot read from file"},   {"ZERO", "Cannot read from file"},
                {"EMPTY", "Cannot read from file"}, {"DEVCON", "Cannot creat subdirectory C:\\KEL\\CON\\SUB"},
-               {"DEVNUL", "Cannot creat subdirectory C:\\KEL\\NUL\\X"}};
+               {"DEVNUL", "Cannot creat subdirectory C:\\KEL\\NUL\\X"}, {"TRUNC", "Cannot read from file", 255}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     std::string dos_c = dirs.make(std::string("dos_c_") + k.name), linux_c = dirs.make(std::string("linux_c_") + k.name);
@@ -263,7 +270,7 @@ TEST(DosInstall, CraftedInputsEndAsOnLinux) {
     int linux_status = -1;
     std::string said = run_on_linux(a, linux_c, std::string(" -F ") + k.name, &linux_status);
     ASSERT_TRUE(dos.result.ended) << "DOSBox did not end within its limit";
-    EXPECT_EQ(linux_status, 2) << said;
+    EXPECT_EQ(linux_status, k.status) << said;
     EXPECT_EQ(dos.result.status, linux_status);
     EXPECT_NE(said.find(k.shows), std::string::npos) << said;
     EXPECT_EQ(tree_of(dos_c), tree_of(linux_c));
