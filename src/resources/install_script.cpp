@@ -60,7 +60,7 @@ void clean_value(char* value, Kind kind) {
 // whose bytes do not fit in 32 bits is no size a drive can offer: it is held as
 // the largest, so the free-space test refuses it instead of a wrapped small one.
 uint32_t read_thousands(const char* text) {
-  constexpr uint32_t kLargest = 0xFFFFFFFFu;
+  constexpr uint32_t kLargest = kSizeBeyond32Bits;
   while (*text == ' ' || *text == '\t') ++text;
   bool negative = false;
   if (*text == '-' || *text == '+') negative = *text++ == '-';
