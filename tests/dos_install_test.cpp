@@ -41,8 +41,9 @@ void make_archive(const std::string& folder, const std::string& name, const std:
   fs::remove(folder + "/" + name + ".scr");
 }
 
-void make_image(const std::string& image, const std::vector<std::string>& archives) {
-  std::string cmd = kKelpackBinary + " image --engine " + kTestEngine + " --output " + image;
+// force: archives that break the installer's rules on purpose go in as well.
+void make_image(const std::string& image, const std::vector<std::string>& archives, bool force = false) {
+  std::string cmd = kKelpackBinary + " image --engine " + kTestEngine + (force ? " --force" : "") + " --output " + image;
   for (const auto& a : archives) cmd += " " + a;
   ASSERT_EQ(run_command(cmd + " >/dev/null"), 0);
 }
@@ -248,7 +249,7 @@ TEST(DosInstall, CraftedInputsEndAsOnLinux) {
   }
   make_archive(work, "DEVCON", "-m1", "#DIR CON", "sub/deep/x.txt");
   make_archive(work, "DEVNUL", "-m1", "#DIR NUL\\X", "sub/deep/x.txt");
-  make_image(a + "/SETUP.EXE", {work + "/DEVCON.ARJ", work + "/DEVNUL.ARJ"});
+  make_image(a + "/SETUP.EXE", {work + "/DEVCON.ARJ", work + "/DEVNUL.ARJ"}, true);
   // Cut inside its first member's header: the script is read, the install ends
   // at the header (a fatal message under the start-up's error point).
   make_archive(work, "TRUNC", "-m1", "#DIR TRUNC", "sub/deep/x.txt");

@@ -375,6 +375,49 @@ TEST_F(InstallerNamedTest, ASkippedFileThatDiffersMakesTheInstallIncomplete) {
   EXPECT_EQ(read_file(path), std::vector<uint8_t>({'B', 'I', 'N', 'A', 'R', 'Y'}));  // never overwritten
 }
 
+// The same for members split across volumes: every part of a file in place is
+// read back, none is written into it, and a difference in a later part counts.
+TEST_F(InstallerNamedTest, ASplitFileInPlaceIsReadBackPartByPart) {
+  std::string noise, text;
+  uint32_t seed = 7;
+  for (int i = 0; i < 50000; ++i) noise.push_back(static_cast<char>((seed = seed * 1103515245 + 12345) >> 24));
+  for (int i = 0; text.size() < 45000; ++i) text += "line " + std::to_string(i) + (i % 7 ? "\n" : "\r\n");
+  std::string set = program("SET", "#DIR SET\n", {{"BIG.BIN", noise}, {"T.TXT", text}},
+                            "--text '*.TXT' --volume-size 20000");
+  std::string host = program("HOST", "#DIR HOST\n", {{"H.TXT", "h"}});
+  ASSERT_EQ(pack_image(dist_ + "/SETUP.EXE", {host}), 0);
+  for (const auto& e : std::filesystem::directory_iterator(src_))
+    if (e.path().stem() == "SET") std::filesystem::copy_file(e.path(), dist_ + "/" + e.path().filename().string());
+  ASSERT_TRUE(file_exists(dist_ + "/SET.A02"));
+  int status = -1;
+  std::string first = run("-F SET", &status);
+  ASSERT_EQ(status, 0) << first;
+  std::vector<uint8_t> big = read_file(work_ + "/KEL/SET/BIG.BIN"), txt = read_file(work_ + "/KEL/SET/T.TXT");
+  std::string again = run("-F SET", &status);
+  EXPECT_EQ(status, 0) << again;
+  EXPECT_NE(again.find("BIG.BIN skipped"), std::string::npos) << again;
+  EXPECT_NE(again.find("T.TXT skipped"), std::string::npos) << again;
+  EXPECT_EQ(read_file(work_ + "/KEL/SET/BIG.BIN"), big);
+  EXPECT_EQ(read_file(work_ + "/KEL/SET/T.TXT"), txt);
+  // A byte near the end (in the last part) changed, the date and time kept.
+  for (const char* name : {"BIG.BIN", "T.TXT"}) {
+    std::string path = work_ + "/KEL/SET/" + name;
+    struct stat before;
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    std::vector<uint8_t> bytes = read_file(path);
+    bytes[bytes.size() - 3] ^= 0x20;
+    write_file(path, bytes);
+    struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    std::string differs = run("-F SET", &status);
+    EXPECT_EQ(status, 2) << name << "\n" << differs;
+    EXPECT_EQ(read_file(path), bytes) << name;  // never written into
+    bytes[bytes.size() - 3] ^= 0x20;
+    write_file(path, bytes);
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  }
+}
+
 TEST_F(InstallerNamedTest, CommandLineErrors) {
   std::string game = program("GAME", "#DIR GAME\n", {{"G.TXT", "g"}});
   ASSERT_EQ(pack_image(dist_ + "/SETUP.EXE", {game}), 0);

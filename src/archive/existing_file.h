@@ -12,9 +12,10 @@ struct ExistingFile {
   long long end = -1;  // where in the file the member's bytes end (text: after CR LF)
 };
 
-// The member's size bytes with their CRC-32, written in text mode (each LF as
-// CR LF) when text; whole: nothing may follow them (a member split across
-// volumes has only its first part here).
-ExistingFile existing_file_holds(const char* path, uint32_t size, uint32_t crc, bool text, bool whole);
+// The member's size bytes with their CRC-32 from file offset from on, written in
+// text mode (each LF as CR LF) when text; whole: nothing may follow them (a part
+// of a member split across volumes is followed by the rest).
+ExistingFile existing_file_holds(const char* path, long long from, uint32_t size, uint32_t crc, bool text,
+                                 bool whole);
 
 }  // namespace kel

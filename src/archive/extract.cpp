@@ -25,24 +25,26 @@ char g_distribution_code[3] = "ZQ";
 namespace {
 
 // The member that goes on in the next volume: its output path, how many of its
-// own bytes its parts so far hold, and where the written part ended in the file.
+// own bytes its parts so far hold, and where in the file its next part begins.
 // A continuation must start right there. A text member's stored position counts
 // the member's own bytes, before each line feed became two: its continuation is
-// written at the file's end instead, or it would overwrite the end of the first
-// part.
+// written where the file's part ended instead, or it would overwrite the end of
+// the first part. A member whose first part was skipped (its file in place) has
+// the rest skipped too: a file this install did not make is never written into.
+enum class SplitState : uint8_t { written, skipped_same, skipped_differing };
 struct SplitMember {
   char path[kPathSize] = "";
   uint64_t member_end = 0;
-  long long file_end = -1;
-  bool skipped = false;  // its first part was skipped, the file in place differing: so is the rest
+  long long file_end = -1;  // -1: at member_end
+  SplitState state = SplitState::written;
 };
 SplitMember g_split;
 
-void split_goes_on(const char* path, uint64_t member_end, long long file_end, bool skipped = false) {
+void split_goes_on(const char* path, uint64_t member_end, long long file_end, SplitState state) {
   std::strcpy(g_split.path, path);
   g_split.member_end = member_end;
   g_split.file_end = file_end;
-  g_split.skipped = skipped;
+  g_split.state = state;
 }
 
 // A continuation is damage unless it continues the member that the last volume
@@ -84,16 +86,35 @@ bool open_output(const char* path, bool continuation) {
 // not written again. When the file holds what the member holds, it is installed;
 // when not, the install is not complete, and the message is kept to say so.
 void skip_identical(const char* path) {
-  bool whole = (g_member.flags & kFlagVolume) == 0;
+  bool goes_on = (g_member.flags & kFlagVolume) != 0;
   ExistingFile in_place =
-      existing_file_holds(path, g_member.original_size, g_member.file_crc, g_member.file_type == 1, whole);
-  if (in_place.holds) {
-    show_message(108, {path});
-    if (!whole) split_goes_on(path, g_member.original_size, g_member.file_type == 1 ? in_place.end : -1);
-  } else {
-    show_kept_message(nullptr, 108, {path});
-    if (!whole) split_goes_on(path, g_member.original_size, -1, true);
+      existing_file_holds(path, 0, g_member.original_size, g_member.file_crc, g_member.file_type == 1, !goes_on);
+  if (in_place.holds) show_message(108, {path});
+  else show_kept_message(nullptr, 108, {path});
+  if (goes_on)
+    split_goes_on(path, g_member.original_size, in_place.end,
+                  in_place.holds ? SplitState::skipped_same : SplitState::skipped_differing);
+  skip_member();
+}
+
+// The next part of a member whose first part was skipped: skipped as well, and
+// the file in place read to tell whether it holds this part too.
+void skip_continuation(const char* path) {
+  bool goes_on = (g_member.flags & kFlagVolume) != 0;
+  SplitState state = g_split.state;
+  long long end = -1;
+  if (state == SplitState::skipped_same) {
+    long long from = g_split.file_end >= 0 ? g_split.file_end : static_cast<long long>(g_split.member_end);
+    ExistingFile in_place = existing_file_holds(path, from, g_member.original_size, g_member.file_crc,
+                                                g_member.file_type == 1, !goes_on);
+    end = in_place.end;
+    if (!in_place.holds) {
+      show_kept_message(nullptr, 108, {path});
+      state = SplitState::skipped_differing;
+    }
   }
+  if (goes_on) split_goes_on(path, g_split.member_end + g_member.original_size, end, state);
+  else g_split.path[0] = '\0';
   skip_member();
 }
 
@@ -287,13 +308,8 @@ int extract_file(ArchiveEntry* entry) {
         skip_identical(entry->path);
         return 0;
       }
-    } else if (g_split.skipped) {
-      // The rest of a member skipped as differing from the file in place.
-      if (g_member.flags & kFlagVolume)
-        split_goes_on(entry->path, g_split.member_end + g_member.original_size, -1, true);
-      else
-        g_split.path[0] = '\0';
-      skip_member();
+    } else if (g_split.state != SplitState::written) {
+      skip_continuation(entry->path);
       return 0;
     }
     if (!open_output(entry->path, !whole)) fatal_message(102, {entry->path});
@@ -308,7 +324,7 @@ int extract_file(ArchiveEntry* entry) {
       long long file_end = -1;
       if (g_output.text_mode) file_end = platform::dos_seek(g_output.output_handle, 0, platform::SeekOrigin::current);
       split_goes_on(entry->path, static_cast<uint64_t>(g_member.extended_file_position) + g_member.original_size,
-                    file_end);
+                    file_end, SplitState::written);
     }
     platform::dos_set_file_time(g_output.output_handle, static_cast<uint16_t>(entry->time_stamp >> 16),
                                 static_cast<uint16_t>(entry->time_stamp & 0xFFFF));
