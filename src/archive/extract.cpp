@@ -55,12 +55,19 @@ bool continues_split(const char* path) {
          g_split.member_end == g_member.extended_file_position;
 }
 
+// The member's bytes as its part writes them: a stored part copies its packed
+// bytes, a packed one decodes to its original size.
+uint32_t member_bytes() { return g_member.method == 0 ? g_member.compressed_size : g_member.original_size; }
+
 bool open_output(const char* path, bool continuation) {
   int handle;
   bool text = g_member.file_type == 1;
   if (!continuation) {
     handle = platform::dos_create(path);
   } else {
+    // DOS takes the position as a signed 32-bit offset: a negative one is no
+    // place in a file, so the open fails.
+    if (g_member.extended_file_position > 0x7FFFFFFFu) return false;
     long long position = g_member.extended_file_position;
     if (text && g_split.file_end >= 0) position = g_split.file_end;
     handle = platform::dos_open(path, platform::OpenAccess::read_write);
@@ -92,7 +99,7 @@ void skip_identical(const char* path) {
   if (in_place.holds) show_message(108, {path});
   else show_kept_message(nullptr, 108, {path});
   if (goes_on)
-    split_goes_on(path, g_member.original_size, in_place.end,
+    split_goes_on(path, member_bytes(), in_place.end,
                   in_place.holds ? SplitState::skipped_same : SplitState::skipped_differing);
   skip_member();
 }
@@ -113,7 +120,7 @@ void skip_continuation(const char* path) {
       state = SplitState::skipped_differing;
     }
   }
-  if (goes_on) split_goes_on(path, g_split.member_end + g_member.original_size, end, state);
+  if (goes_on) split_goes_on(path, g_split.member_end + member_bytes(), end, state);
   else g_split.path[0] = '\0';
   skip_member();
 }
@@ -323,7 +330,7 @@ int extract_file(ArchiveEntry* entry) {
     if (g_member.flags & kFlagVolume) {
       long long file_end = -1;
       if (g_output.text_mode) file_end = platform::dos_seek(g_output.output_handle, 0, platform::SeekOrigin::current);
-      split_goes_on(entry->path, static_cast<uint64_t>(g_member.extended_file_position) + g_member.original_size,
+      split_goes_on(entry->path, static_cast<uint64_t>(g_member.extended_file_position) + member_bytes(),
                     file_end, SplitState::written);
     }
     platform::dos_set_file_time(g_output.output_handle, static_cast<uint16_t>(entry->time_stamp >> 16),

@@ -294,8 +294,8 @@ void check_archive_layout(const std::string& dos_path, int32_t start, bool need_
       }
       int r;
       while ((r = read_header(entry, nullptr)) == 0) {
-        chain.member(path, entry.path, g_member.flags, g_member.extended_file_position, g_member.original_size,
-                     problems);
+        chain.member(path, entry.path, g_member.flags, g_member.extended_file_position,
+                     g_member.method == 0 ? g_member.compressed_size : g_member.original_size, problems);
         MemberNameRules::Finding f = rules->add(entry.path);
         if (f.long_name) problems.push_back(std::string(entry.path) + ": not a DOS 8.3 name");
         for (const std::string& e : f.errors) problems.push_back(std::string(entry.path) + ": " + e);

@@ -87,7 +87,7 @@ void check_script_refusals(const ScriptValues& values, const std::string& target
 }
 
 void SplitChain::member(const char* volume, const char* name, uint8_t flags, uint32_t extended_position,
-                        uint32_t original_size, Problems& problems) {
+                        uint32_t part_bytes, Problems& problems) {
   bool continuation = extended_position != 0;
   if (pending_ && (!continuation || name_ != name)) {
     problems.push_back(std::string(volume) + ": " + name_ + " goes on in this volume, but " +
@@ -112,7 +112,7 @@ void SplitChain::member(const char* volume, const char* name, uint8_t flags, uin
   }
   pending_ = (flags & kFlagVolume) != 0;
   name_ = name;
-  member_end_ += original_size;
+  member_end_ += part_bytes;
 }
 
 void SplitChain::end(const char* volume, Problems& problems) {

@@ -23,9 +23,10 @@ void check_script_refusals(const ScriptValues& values, const std::string& target
 // where the parts before it ended.
 class SplitChain {
  public:
-  // A member header read from volume (the header's values in g_member).
+  // A member header read from volume: its flags, extended file position and the
+  // bytes its part writes (a stored part its packed size, else its original size).
   void member(const char* volume, const char* name, uint8_t flags, uint32_t extended_position,
-              uint32_t original_size, Problems& problems);
+              uint32_t part_bytes, Problems& problems);
   // The archive's last volume has been read.
   void end(const char* volume, Problems& problems);
 
