@@ -173,20 +173,21 @@ void install_program() {
   bool batch_written = entry.batch != nullptr && write_start_batch(entry, target, batch_path);
   // A command that a command tail cannot hold is not run: said, not dropped.
   bool exec_runs = entry.exec != nullptr && exec_command_fits(entry, target);
-  char not_done[kMessageBoxBufferSize];
-  not_done[0] = '\0';
-  if (entry.batch != nullptr && !batch_written) append_skipped(not_done, sizeof not_done, batch_path);
-  if (entry.exec != nullptr && !exec_runs) append_skipped(not_done, sizeof not_done, entry.exec);
+  // What was not done follows the words of the result (the stack is small on
+  // DOS: two short lines, cut should a catalog's words be long).
+  char done[320];
+  format_message(done, sizeof done, "%s", {message_text(2)});
+  if (entry.batch != nullptr && !batch_written) append_skipped(done, sizeof done, batch_path);
+  if (entry.exec != nullptr && !exec_runs) append_skipped(done, sizeof done, entry.exec);
   if (!complete) {
+    if (entry.batch != nullptr && !batch_written) show_kept_message(nullptr, 108, {batch_path});
     show_incomplete_install(entry);
   } else if (batch_written) {
-    show_message(22, {entry.title, message_text(2), batch_path, g_menu.follow_up});
+    show_message(22, {entry.title, done, batch_path, g_menu.follow_up});
   } else {
     // No "start the program with" for a batch file that is not there: the
-    // message says what was not done instead.
-    char follow[kMessageBoxBufferSize];
-    format_message(follow, sizeof follow, "%s%s", {not_done, g_menu.follow_up});
-    show_message(23, {entry.title, message_text(2), follow});
+    // result says what was not done instead.
+    show_message(23, {entry.title, done, g_menu.follow_up});
   }
   if (exec_runs) {
     // A run command sets the whole screen up anew: the user reads what went

@@ -136,7 +136,7 @@ bool write_start_batch(const ProgramEntry& entry, const char* target, char* batc
   copy_cut(batch_path, kPathSize, name);
   compose_path(g_shell.batch_directory, batch_path, ".BAT", 0);
   // Only a plain name goes into the batch directory; another is not written, and
-  // message 22 names it as it names a batch file that could not be written.
+  // the result names it skipped, as a batch file that could not be written.
   if (!is_plain_batch_name(name, std::strlen(name))) return false;
   return write_command_text(batch_path, text_template, target) == 0;
 }
