@@ -401,6 +401,32 @@ TEST(DosMenu, ScreensAreTheLinuxHostsScreens) {
   EXPECT_TRUE(file_exists(dos_c + "/KEL/TOOLS/TEXT.TXT"));
 }
 
+// What the installer does not do, it says alike on both hosts: a batch file
+// named after a device is not written and a run command too long for a command
+// tail is not run (the result names both, with no "Start the program with"), and
+// a directory below a device cannot be made.
+TEST(DosMenu, ActionsNotDoneAndDeviceDirectoriesShowAsOnLinux) {
+  TempDirs dirs;
+  std::string work = dirs.make("work"), a = dirs.make("a");
+  make_archive(work, "ONE", "-m1 -2d", "#DIR ONE\n#TITLE One\n#BATCH CON:ECHO\n#EXEC " + std::string(130, 'x'),
+               "sub/deep/x.txt");
+  make_archive(work, "TWO", "-m1 -2d", "#DIR NUL\\X\n#TITLE Two", "sub/deep/x.txt");
+  make_image(a + "/SETUP.EXE", {work + "/ONE.ARJ", work + "/TWO.ARJ"}, true);
+  std::string dos_c = dirs.make("dos_c"), linux_c = dirs.make("linux_c");
+  DosRun dos = run_on_dos(dirs, a, dos_c, "", "\r\r" + std::string(kDown, 2) + "\r\r\x1b");
+  ASSERT_TRUE(dos.result.ended);
+  EXPECT_EQ(dos.result.status, 0);
+  expect_same_screens(dos.screens, linux_screens(a, linux_c, {13, 13, 336, 13, 13, 27}));
+  EXPECT_EQ(tree_of(dos_c), tree_of(linux_c));
+  EXPECT_FALSE(file_exists(linux_c + "/CON.BAT"));
+  std::string all;
+  for (const Screen& screen : dos.screens) all += show(screen_rows(screen));
+  EXPECT_NE(all.find("C:\\CON.BAT skipped"), std::string::npos) << all;
+  EXPECT_NE(all.find("xxxxxxxxxx skipped"), std::string::npos) << all;
+  EXPECT_EQ(all.find("Start the program with"), std::string::npos) << all;
+  EXPECT_NE(all.find("Cannot creat subdirectory C:\\KEL\\NUL\\X"), std::string::npos) << all;
+}
+
 // A full program table: ten programs whose descriptions run to a kilobyte each.
 // Their texts and the catalog share the DOS engine's data segment with its
 // buffers and stack; the menu must come up as on the Linux host, not end in
