@@ -51,8 +51,8 @@ void check_utf8(const std::string& script, Problems& warnings) {
   }
 }
 
-// True when every part of path between backslashes is a DOS 8.3 name and no
-// device; a drive ("C:") may lead when may_name_drive.
+// True when every part of path between backslashes is a DOS 8.3 name; a drive
+// ("C:") may lead when may_name_drive.
 bool dos_names(const std::string& path, bool may_name_drive) {
   size_t at = 0;
   if (may_name_drive && path.size() >= 2 && path[1] == ':') at = 2;
@@ -62,7 +62,9 @@ bool dos_names(const std::string& path, bool may_name_drive) {
     if (end == std::string::npos) end = path.size();
     const char* name = path.c_str() + at;
     size_t length = end - at;
-    if (!dos_name_fits(name, length) || is_dos_device_name(name, length)) return false;
+    // "." and ".." and device names are named by the installer's refusals.
+    bool dots = (length == 1 && name[0] == '.') || (length == 2 && name[0] == '.' && name[1] == '.');
+    if (!dots && !is_dos_device_name(name, length) && !dos_name_fits(name, length)) return false;
     at = end + 1;
   }
   return true;
