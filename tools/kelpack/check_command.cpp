@@ -1,6 +1,7 @@
 #include "check_command.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "archive/driver.h"
@@ -24,6 +25,10 @@ constexpr size_t kMaxPrograms = 10;
 // The catalog of an image: the first member of RESOURCE.ARJ, decoded as the
 // installer loads it.
 void check_image_catalog(const std::string& dos, const Part& part, Problems& problems, size_t& heap) {
+  // A member the extraction refuses leaves the block as it was: an earlier
+  // catalog's (of another image in this process) must not be taken for this one.
+  std::free(g_memory_block);
+  g_memory_block = nullptr;
   int result = -1;
   if (recover([&] { result = process_archive(dos.c_str(), static_cast<int32_t>(part.offset), nullptr, nullptr); }) !=
       kRecoveryFinished)
