@@ -10,7 +10,11 @@
 
 #include <filesystem>
 
+#include "arj_builder.h"
+#include "check_command.h"
+#include "host/session.h"
 #include "installer_support.h"
+#include "format/arj_header.h"
 #include "platform/files.h"
 #include "resources/shipped_catalog.h"
 #include "size_argument.h"
@@ -218,6 +222,24 @@ TEST(KelpackExtract, AnImageIsTakenApartIntoItsCatalogAndArchives) {
   EXPECT_EQ(run_command("cd " + d.root + " && " + kPack +
                         " image --catalog parts/INST_ENG.RSC --output dist/AGAIN.EXE parts/GAME.ARJ >/dev/null"),
             0);
+}
+
+// An image whose catalog member the extraction refuses, checked after a sound
+// image in the same process: the earlier image's catalog is not read in its place
+// (with this member's size, past the end of that block).
+TEST(KelpackCheckImage, ARefusedCatalogIsNotReadFromAnEarlierImage) {
+  Distribution d;
+  ASSERT_EQ(run_command("cd " + d.root + " && " + kPack + " create --script game.scr work/GAME.ARJ game >/dev/null && " +
+                        kPack + " image --output dist/SETUP.EXE work/GAME.ARJ >/dev/null"),
+            0);
+  ArjMember catalog = stored_member("INST_ENG.RSC", std::vector<uint8_t>(6000, 'x'));
+  catalog.flags = kFlagGarbled;
+  d.dirs.make("bad");
+  write_raw_image(d.root + "/bad/SETUP.EXE", {{"RESOURCE.ARJ", build_arj({catalog}, "", 0, "RESOURCE.ARJ")},
+                                              {"GAME.ARJ", read_file(d.root + "/work/GAME.ARJ")}});
+  EXPECT_EQ(pack::check_command(d.root + "/dist/SETUP.EXE"), pack::kExitOk);
+  EXPECT_EQ(pack::check_command(d.root + "/bad/SETUP.EXE"), pack::kExitDamage);
+  std::fflush(stdout);
 }
 
 // Sets the modification time of every file and folder below root.
