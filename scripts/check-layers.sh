@@ -10,9 +10,10 @@ cd "$(dirname "$0")/.."
 # Lowest first. A layer may include its own headers and those of the layers
 # before it; format/ and decode/ are pure (bytes in, values out) and take
 # nothing but format/.
-layers=(format platform fs resources console decode archive shell)
+layers=(format disk platform fs resources console decode archive shell)
 declare -A allowed=(
   [format]="format"
+  [disk]="disk format"
   [platform]="platform format"
   [fs]="fs format platform"
   [resources]="resources fs format platform"

@@ -11,11 +11,20 @@ struct ImageOptions {
   std::string code = "ZQ";
   std::string catalog;  // empty: the shipped INST_ENG.RSC
   std::string engine;   // empty: the DOS engine built with kelpack
-  std::vector<std::string> archives;
+  std::vector<std::string> archives;  // carried in the payload
+  // Archives shipped beside the image (a set of volumes by its first): the
+  // installer offers the *.ARJ it finds beside itself, so they are checked as
+  // the payload's are but not carried; an image may then carry only the catalog.
+  std::vector<std::string> beside;
+  std::string command = "image";  // the command that reports what is wrong with them
   bool force = false;  // write even when the archives or the catalog break the installer's rules
 };
 
 int image_command(const ImageOptions& options);
+
+// The image's bytes, for inputs image_inputs_sound() has accepted. False, with
+// the reason in error, when an input cannot be read after all.
+bool build_installer_image(const ImageOptions& options, std::vector<uint8_t>& image, std::string& error);
 
 // The MZ load image: the installer's DOS engine with its PayloadLocator filled in
 // (signatures and distribution code; the directory is the caller's). The payload

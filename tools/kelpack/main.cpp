@@ -12,6 +12,7 @@
 #include "archive/member_decoding.h"
 #include "check_command.h"
 #include "create_command.h"
+#include "disks_command.h"
 #include "extract_command.h"
 #include "image_command.h"
 #include "inspect.h"
@@ -36,12 +37,21 @@ void usage(FILE* out) {
                "                     --volume-size splits into ARCHIVE, .A01, .A02, ... of SIZE bytes\n"
                "                     each, or as a DOS disk holds: 360K, 720K, 1200K, 1440K\n"
                "  image --output FILE [--code XY] [--catalog FILE] [--engine FILE] [--force]\n"
-               "        ARCHIVE...\n"
+               "        [--beside ARCHIVE]... [ARCHIVE]...\n"
                "                     make an installer image of up to 10 program archives; each\n"
                "                     must carry an install script with DIR (--force: write it even\n"
                "                     when archives or catalog break the installer's rules; --engine:\n"
-               "                     another build of the DOS engine instead of the one built in)\n"
-               "  list FILE          list an archive's members and comment, or an image's payload\n"
+               "                     another build of the DOS engine instead of the one built in);\n"
+               "                     --beside: an archive (or a set, by its first volume) shipped\n"
+               "                     beside the image, checked but not carried: with only these the\n"
+               "                     image carries just the catalog\n"
+               "  disks --format FORMAT [--output DIR] [image's options] ARCHIVE...\n"
+               "                     write a floppy set DISK1.IMG, DISK2.IMG, ... into DIR (default\n"
+               "                     .): FORMAT 360K, 720K, 1.2M or 1.44M; disk 1 holds SETUP.EXE\n"
+               "                     and each program's first volume, disk N their volume N, cut to\n"
+               "                     fit, so \"Insert Disk 0N\" asks for DISKN.IMG\n"
+               "  list FILE          list an archive's members and comment, an image's payload, or\n"
+               "                     the files on a disk image\n"
                "  test [--clear] [--threads N] FILE\n"
                "                     decode every member and check its CRC-32 (--clear: with the\n"
                "                     plain reference decoders instead of the fast ones; --threads:\n"
@@ -161,10 +171,29 @@ int image_main(const std::vector<std::string>& args) {
     else if (option_value(args, i, "--catalog", v)) o.catalog = v;
     else if (args[i] == "--force") o.force = true;
     else if (option_value(args, i, "--engine", v)) o.engine = v;
+    else if (option_value(args, i, "--beside", v)) o.beside.push_back(v);
     else if (args[i].rfind("--", 0) == 0) return bad_usage("image");
     else o.archives.push_back(args[i]);
   }
   return kel::pack::image_command(o);
+}
+
+// kelpack disks --format FORMAT [--output DIR] [image's options] ARCHIVE...
+int disks_main(const std::vector<std::string>& args) {
+  kel::pack::DisksOptions o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string v;
+    if (option_value(args, i, "--format", v)) o.format = v;
+    else if (option_value(args, i, "--output", v)) o.folder = v;
+    else if (option_value(args, i, "--code", v)) o.image.code = v;
+    else if (option_value(args, i, "--catalog", v)) o.image.catalog = v;
+    else if (args[i] == "--force") o.image.force = true;
+    else if (option_value(args, i, "--engine", v)) o.image.engine = v;
+    else if (args[i].rfind("--", 0) == 0) return bad_usage("disks");
+    else o.image.beside.push_back(args[i]);
+  }
+  if (o.format.empty()) return bad_usage("disks");
+  return kel::pack::disks_command(o);
 }
 
 int run(const std::vector<std::string>& args) {
@@ -196,6 +225,7 @@ int run(const std::vector<std::string>& args) {
   }
   if (command == "create") return create_main(operands);
   if (command == "image") return image_main(operands);
+  if (command == "disks") return disks_main(operands);
   if (command == "list" && operands.size() == 1) return kel::pack::list_command(operands[0]);
   if (command == "test") return test_main(operands);
   if (command == "check" && operands.size() == 1) return kel::pack::check_command(operands[0]);
