@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
@@ -12,12 +13,15 @@
 #include "archive/member_decoding.h"
 #include "check_command.h"
 #include "create_command.h"
+#include "disk_inspect.h"
 #include "disks_command.h"
 #include "extract_command.h"
 #include "image_command.h"
 #include "inspect.h"
 #include "progress_bar.h"
 #include "session.h"
+#include "set_checks.h"
+#include "shipping_set.h"
 
 namespace {
 
@@ -105,6 +109,7 @@ int test_main(const std::vector<std::string>& args) {
     }
   }
   if (file.empty()) return bad_usage("test");
+  if (kel::pack::is_disk_image_file(file)) return kel::pack::test_disk_command(file);
   return kel::pack::test_command(file);
 }
 
@@ -226,9 +231,17 @@ int run(const std::vector<std::string>& args) {
   if (command == "create") return create_main(operands);
   if (command == "image") return image_main(operands);
   if (command == "disks") return disks_main(operands);
-  if (command == "list" && operands.size() == 1) return kel::pack::list_command(operands[0]);
+  if (command == "list" && operands.size() == 1)
+    return kel::pack::is_disk_image_file(operands[0]) ? kel::pack::list_disk_command(operands[0])
+                                                      : kel::pack::list_command(operands[0]);
   if (command == "test") return test_main(operands);
-  if (command == "check" && operands.size() == 1) return kel::pack::check_command(operands[0]);
+  if (command == "check" && operands.size() == 1) {
+    // A floppy set, or a folder laid out for shipping: the set's own checks.
+    std::error_code ec;
+    if (std::filesystem::is_directory(operands[0], ec) || kel::pack::is_disk_image_file(operands[0]))
+      return kel::pack::check_shipping_set(operands[0]);
+    return kel::pack::check_command(operands[0]);
+  }
   if (command == "extract" && operands.size() == 2) return kel::pack::extract_command(operands[0], operands[1]);
   std::fprintf(stderr, "kelpack: bad command line; see 'kelpack --help'\n");
   return kel::pack::kExitUsage;
