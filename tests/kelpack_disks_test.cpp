@@ -126,6 +126,10 @@ TEST(KelpackDisks, EveryFormatReadsInMtoolsAndInstalls) {
       EXPECT_EQ(run_command("mcopy -n -i " + image + " ::* " + shipped + "/"), 0) << image;
     }
     expect_installs(dirs, shipped, p, c.mformat);
+    // The volumes as cut are what arj itself reads as a set.
+    if (have("arj")) {
+      EXPECT_EQ(run_command("cd " + shipped + " && arj t -v -y GAME.ARJ >/dev/null 2>&1"), 0) << c.format;
+    }
     EXPECT_EQ(run_command(kKelpack + " check " + disks[0] + " >/dev/null"), 0) << c.format;
   }
 }
