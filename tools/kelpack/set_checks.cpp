@@ -152,6 +152,14 @@ int check_shipping_set(const std::string& path) {
     std::fprintf(stderr, "kelpack check: %s\n", error.c_str());
     return kExitDamage;
   }
+  bool archives = false;
+  for (const ShippedFile& f : set.files()) archives = archives || ends_with(f.name, ".ARJ");
+  if (!set.disks() && !archives && find_installer(set).empty()) {
+    // A folder of a program's files, given by mistake.
+    std::fprintf(stderr, "kelpack: %s: a folder, not a file, nor one laid out for shipping (no installer image, "
+                 "no *.ARJ)\n", path.c_str());
+    return kExitDamage;
+  }
   Problems problems = set.problems();
   int faults = 0;
   size_t heap = 0;
