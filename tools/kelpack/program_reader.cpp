@@ -16,6 +16,10 @@
 namespace kel::pack {
 namespace {
 
+// A floppy set holds at most 99 disks of 1.44 MB, packed; a file of an
+// archive for one is kept in memory whole.
+constexpr uint64_t kLargestProgramFile = uint64_t{512} << 20;
+
 struct Closer {
   ~Closer() { archive_close(); }
 };
@@ -71,6 +75,13 @@ void read_member(const ArchiveEntry& entry, const std::string& volume, ProgramAr
   } else {
     program.files.push_back({record_of(entry), {}, {}, true, false});
     file = &program.files.back();
+  }
+  // The sizes come from the archive: a damaged one must not make a floppy set's
+  // reader take gigabytes before its data runs out.
+  if (file->data.size() + uint64_t{g_member.original_size} > kLargestProgramFile) {
+    error = volume + ": " + entry.path + ": more than " + std::to_string(kLargestProgramFile >> 20) +
+            " MiB, more than a floppy set holds";
+    return;
   }
   std::vector<uint8_t> packed;
   if (!take_packed(packed)) {

@@ -119,8 +119,9 @@ bool ShippingSet::gather_disks(const std::string& given, std::string& error) {
       problems_.push_back(path + ": " + why);
       continue;
     }
-    for (const disk::DiskEntry& e : disk.entries()) {
+    for (disk::DiskEntry e : disk.entries()) {
       if (e.folder()) continue;
+      e.name = upper(e.name);  // DOS's names; a lower-case entry is the same file to it
       if (!dos_name_fits(e.name.data(), e.name.size())) {
         // Outside input: a name that is no 8.3 name is never made a host path.
         problems_.push_back(path + ": a root folder entry whose name is no DOS name");
