@@ -6,7 +6,7 @@
 #include <string>
 
 #include "inspect.h"
-#include "install_checks.h"
+#include "checks/install_checks.h"
 
 namespace kel::pack {
 

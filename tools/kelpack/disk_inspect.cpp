@@ -6,11 +6,11 @@
 #include "disk/fat12_format.h"
 #include "disk/fat12_reader.h"
 #include "format/dos_time.h"
-#include "host_read.h"
+#include "host/host_read.h"
 #include "inspect.h"
-#include "install_checks.h"
-#include "session.h"
-#include "shipping_set.h"
+#include "checks/install_checks.h"
+#include "host/session.h"
+#include "host/shipping_set.h"
 
 namespace kel::pack {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "volume_cutter.h"
+#include "archive/write/volume_cutter.h"
 
 namespace kel::pack {
 

@@ -12,7 +12,7 @@
 
 #include "disk/fat12_format.h"
 #include "disk/fat12_writer.h"
-#include "program_reader.h"
+#include "host/program_reader.h"
 
 namespace kel::pack {
 

@@ -5,14 +5,14 @@
 #include <ctime>
 #include <filesystem>
 
-#include "arj_writer.h"
+#include "archive/write/arj_writer.h"
 #include "disk/fat12_reader.h"
 #include "disk/fat12_writer.h"
 #include "disk_layout.h"
-#include "host_read.h"
-#include "image_inputs.h"
-#include "session.h"
-#include "staged_output.h"
+#include "host/host_read.h"
+#include "checks/image_inputs.h"
+#include "host/session.h"
+#include "host/staged_output.h"
 
 namespace kel::pack {
 namespace {

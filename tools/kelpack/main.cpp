@@ -18,10 +18,10 @@
 #include "extract_command.h"
 #include "image_command.h"
 #include "inspect.h"
-#include "progress_bar.h"
-#include "session.h"
+#include "host/progress_bar.h"
+#include "host/session.h"
+#include "host/shipping_set.h"
 #include "set_checks.h"
-#include "shipping_set.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "check_command.h"
 #include "console/recovery.h"
 #include "disk_layout.h"
-#include "host_read.h"
-#include "progress_bar.h"
-#include "session.h"
-#include "shipping_set.h"
+#include "host/host_read.h"
+#include "host/progress_bar.h"
+#include "host/session.h"
+#include "host/shipping_set.h"
 
 namespace kel::pack {
 namespace {
