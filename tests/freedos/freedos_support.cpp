@@ -36,6 +36,9 @@ const std::string kHardDiskOffset = "@@" + std::to_string(kPartitionStart * 512)
 // The 8 bytes of EXIT.COM: out 0xF4, 0 (QEMU's isa-debug-exit ends QEMU with
 // status 1), then int 20h where no such device is.
 const std::string kExitProgram("\xBA\xF4\x00\xB0\x00\xEE\xCD\x20", 8);
+// RESET.COM: mov ah, 0Dh; int 21h; int 20h. DOS's Disk Reset, for a batch file
+// whose disk the test has swapped (FreeDOS in QEMU does not notice by itself).
+const std::string kResetProgram("\xB4\x0D\xCD\x21\xCD\x20", 6);
 
 std::string shell_quoted(const std::string& s) { return "'" + s + "'"; }
 
@@ -118,14 +121,17 @@ void make_freedos_boot_floppy(const std::string& image, const std::vector<std::s
   run_quiet("mdel -i " + arg + " ::/VIM.EXE ::/NASM.EXE ::/DEBUG.COM ::/FDOS/EDIT.EXE ::/FDOS/XCOPY.EXE");
   run_quiet("mdeltree -i " + arg + " ::/GAMES ::/DEMOS");
   std::string folder = fs::path(image).parent_path().string();
-  std::string config = folder + "/CONFIG.SYS", autoexec = folder + "/AUTOEXEC.BAT", exit = folder + "/EXIT.COM";
+  std::string config = folder + "/CONFIG.SYS", autoexec = folder + "/AUTOEXEC.BAT", exit = folder + "/EXIT.COM",
+              reset = folder + "/RESET.COM";
   write_file(config, with_crlf({"FILES=20", "BUFFERS=20", "SHELL=A:\\COMMAND.COM A:\\ /E:1024 /P"}));
   std::vector<std::string> lines = {"@ECHO OFF"};
   lines.insert(lines.end(), autoexec_lines.begin(), autoexec_lines.end());
   lines.push_back("A:\\EXIT.COM");
   write_file(autoexec, with_crlf(lines));
   write_file(exit, kExitProgram);
-  std::vector<DiskFile> all = {{"CONFIG.SYS", config}, {"AUTOEXEC.BAT", autoexec}, {"EXIT.COM", exit}};
+  write_file(reset, kResetProgram);
+  std::vector<DiskFile> all = {
+      {"CONFIG.SYS", config}, {"AUTOEXEC.BAT", autoexec}, {"EXIT.COM", exit}, {"RESET.COM", reset}};
   all.insert(all.end(), files.begin(), files.end());
   put_files(image, all);
 }
@@ -213,6 +219,9 @@ std::string DosScreen::text() const {
   std::string t;
   for (int r = 0; r < 25; ++r) {
     std::string s = row(r);
+    // The PC's line drawing and other characters past ASCII show as '#'.
+    for (char& c : s)
+      if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '#';
     s.erase(s.find_last_not_of(' ') + 1);
     t += s + "\n";
   }
@@ -333,6 +342,10 @@ DosScreen FreeDos::screen() {
     s << in.rdbuf();
     if (s.str().size() == 4000) last_.cells = s.str();
   }
+  if (unwanted_.empty()) {
+    for (const std::string& text : never_)
+      if (last_.contains(text)) unwanted_ = "\"" + text + "\" on the screen:\n" + last_.text();
+  }
   return last_;
 }
 
@@ -341,6 +354,16 @@ bool FreeDos::wait_for_text(const std::string& text, int seconds) {
   while (std::chrono::steady_clock::now() < limit) {
     if (!running()) return false;
     if (screen().contains(text)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+bool FreeDos::wait_until_gone(const std::string& text, int seconds) {
+  auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < limit) {
+    if (!running()) return false;
+    if (!screen().contains(text)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return false;

@@ -26,7 +26,10 @@ struct DiskFile {
 
 // The boot floppy: the FreeDOS disk with its large programs removed, a
 // CONFIG.SYS, and an AUTOEXEC.BAT of these lines (CR LF added) followed by
-// the line that ends QEMU. The files are copied onto it as well.
+// the line that ends QEMU. The files are copied onto it as well, and two
+// small programs: A:\EXIT.COM ends QEMU, A:\RESET.COM makes DOS forget what it
+// buffered of the disks (for a batch file that goes on after the test swapped
+// a floppy: FreeDOS in QEMU does not notice the swap by itself).
 void make_freedos_boot_floppy(const std::string& image, const std::vector<std::string>& autoexec_lines,
                               const std::vector<DiskFile>& files = {});
 // An empty formatted floppy (360, 720, 1200 or 1440 KB) holding the files.
@@ -84,10 +87,17 @@ class FreeDos {
   DosScreen screen();
   // Polls the screen until it shows the text; false after the limit.
   bool wait_for_text(const std::string& text, int seconds = 120);
+  // Polls the screen until the text has left it; false after the limit.
+  bool wait_until_gone(const std::string& text, int seconds = 120);
   // Polls until QEMU has ended; true when AUTOEXEC.BAT's EXIT.COM ended it
   // (not a crash, not the limit, after which QEMU is stopped).
   bool wait_for_exit(int seconds = 120);
   bool running();
+
+  // Every screen read showed none of these texts (checked at each read).
+  void watch_for(std::vector<std::string> never) { never_ = std::move(never); }
+  // The first watched text a screen showed, with that screen; empty when none did.
+  const std::string& seen_unwanted() const { return unwanted_; }
 
   // The last screen read (for failure messages).
   const DosScreen& last_screen() const { return last_; }
@@ -101,6 +111,8 @@ class FreeDos {
   int monitor_fd_ = -1;
   int exit_status_ = -1;
   DosScreen last_;
+  std::vector<std::string> never_;
+  std::string unwanted_;
 };
 
 }  // namespace kel
