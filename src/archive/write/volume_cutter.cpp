@@ -50,7 +50,7 @@ VolumeCutter::VolumeCutter(const ProgramArchive& program, uint32_t dos_time)
 
 uint64_t VolumeCutter::smallest_volume() const {
   MemberRecord probe;
-  if (!finished()) probe = program_.files[next_file_].record;
+  if (next_file_ < program_.files.size()) probe = program_.files[next_file_].record;
   probe.flags |= kFlagExtFilePosition;
   return main_header_bytes_ + member_header(probe).size() + kSmallestPart + kEndOfArchive.size();
 }
@@ -102,6 +102,7 @@ std::vector<uint8_t> VolumeCutter::next_volume(uint64_t limit) {
   if (limit < smallest_volume()) return {};
   const uint64_t frame = main_header_bytes_ + kEndOfArchive.size();
   std::vector<uint8_t> body;
+  started_ = true;
   while (!finished() && add_next(body, limit - frame - body.size())) {
   }
   std::vector<uint8_t> volume = main_header(program_.name, program_.comment, finished() ? 0 : kFlagVolume, dos_time_);

@@ -16,7 +16,9 @@ class VolumeCutter {
  public:
   VolumeCutter(const ProgramArchive& program, uint32_t dos_time);
 
-  bool finished() const { return next_file_ == program_.files.size(); }
+  // Every file written (and at least one volume: a program without files is
+  // still an archive the installer can find).
+  bool finished() const { return started_ && next_file_ == program_.files.size(); }
   // The smallest volume that carries something of the next file: the headers
   // and a few bytes of data.
   uint64_t smallest_volume() const;
@@ -35,6 +37,7 @@ class VolumeCutter {
   size_t next_file_ = 0;   // the file to be written next
   size_t done_ = 0;        // how much of it earlier volumes hold
   size_t main_header_bytes_;
+  bool started_ = false;   // a volume has been cut
 };
 
 }  // namespace kel::pack
