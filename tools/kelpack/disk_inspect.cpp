@@ -55,8 +55,8 @@ int list_disk_command(const std::string& image) {
                 readable ? "" : ("  (" + shown_problem(why) + ")").c_str());
     if (!e.folder()) total += e.size;
   }
-  std::printf("  %zu files, %llu bytes, %u bytes free\n", d.entries().size(), static_cast<unsigned long long>(total),
-              d.free_bytes());
+  std::printf("  %zu file%s, %llu bytes, %u bytes free\n", d.entries().size(), d.entries().size() == 1 ? "" : "s",
+              static_cast<unsigned long long>(total), d.free_bytes());
   return broken == 0 ? kExitOk : kExitDamage;
 }
 
