@@ -13,6 +13,7 @@
 #include "console/windows.h"
 #include "format/payload.h"
 #include "fs/member_name.h"
+#include "checks/installer_refusals.h"
 #include "checks/member_rules.h"
 #include "resources/catalog.h"
 #include "resources/install_script.h"
@@ -184,6 +185,7 @@ void check_script(const std::string& comment, std::string& target, Problems& pro
       problems.push_back("install script: the target " + target + " has " + std::to_string(target.size()) +
                          " characters; the installer's paths hold 79");
   }
+  check_script_refusals(values, target, problems);
 }
 
 void check_catalog(const std::vector<uint8_t>& bytes, Problems& problems) {
@@ -256,6 +258,7 @@ void check_archive_layout(const std::string& dos_path, int32_t start, bool need_
   walk.start = start;
   MemberNameRules* rules = nullptr;
   MemberNameRules below_target("");
+  SplitChain chain;
   for (;;) {
     if (archive_open(path) != 0) {
       problems.push_back(std::string(path) + ": cannot be opened");
@@ -267,6 +270,7 @@ void check_archive_layout(const std::string& dos_path, int32_t start, bool need_
     RecoveryKind kind = recover([&] {
       if (find_main_header(walk) < 0 || read_header(entry, comment) != 0) {
         problems.push_back(std::string(path) + ": holds no ARJ archive");
+        chain = SplitChain{};  // said: the volume that was to go on is none
         return;
       }
       continues = entry.continues;
@@ -290,6 +294,8 @@ void check_archive_layout(const std::string& dos_path, int32_t start, bool need_
       }
       int r;
       while ((r = read_header(entry, nullptr)) == 0) {
+        chain.member(path, entry.path, g_member.flags, g_member.extended_file_position,
+                     g_member.method == 0 ? g_member.compressed_size : g_member.original_size, problems);
         MemberNameRules::Finding f = rules->add(entry.path);
         if (f.long_name) problems.push_back(std::string(entry.path) + ": not a DOS 8.3 name");
         for (const std::string& e : f.errors) problems.push_back(std::string(entry.path) + ": " + e);
@@ -304,6 +310,7 @@ void check_archive_layout(const std::string& dos_path, int32_t start, bool need_
     }
     if (!next_volume(path, continues, walk)) break;
   }
+  chain.end(path, problems);
 }
 
 }  // namespace kel::pack
