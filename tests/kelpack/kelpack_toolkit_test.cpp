@@ -57,7 +57,8 @@ TEST(KelpackCommandLine, EachErrorNamesTheWordAndWhatIsAccepted) {
     const char* args;
     const char* said;
   } cases[] = {
-      {"frobnicate", "kelpack: frobnicate: no such command; the commands are create, image, list, test, check"},
+      {"frobnicate", "kelpack: frobnicate: no such command; the commands are create, image, disks, list, test,"},
+      {"disks work/GAME.ARJ", "disks: give --format 360K, 720K, 1.2M or 1.44M"},
       {"create --volume-size 720x A.ARJ d", "--volume-size \"720x\" is not a size; give bytes"},
       {"create --volume-size 0 A.ARJ d", "--volume-size \"0\": a volume holds at least 1024 bytes"},
       {"create --volume-size -5 A.ARJ d", "--volume-size \"-5\" is not a size"},

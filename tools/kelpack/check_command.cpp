@@ -22,6 +22,8 @@ namespace {
 
 constexpr size_t kMaxPrograms = 10;
 
+}  // namespace
+
 // The catalog of an image: the first member of RESOURCE.ARJ, decoded as the
 // installer loads it.
 void check_image_catalog(const std::string& dos, const Part& part, Problems& problems, size_t& heap) {
@@ -41,6 +43,8 @@ void check_image_catalog(const std::string& dos, const Part& part, Problems& pro
   check_catalog(std::vector<uint8_t>(g_memory_block, g_memory_block + size), problems);
   heap += dos_heap_of_catalog(size);
 }
+
+namespace {
 
 // The parts of an image and the archives beside it, which the menu offers too.
 int check_image(const std::string& dos, const std::vector<Part>& parts, Problems& problems, Problems& warnings) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
@@ -13,12 +14,16 @@
 #include "check_command.h"
 #include "command_line.h"
 #include "create_command.h"
+#include "disk_inspect.h"
+#include "disks_command.h"
 #include "extract_command.h"
 #include "image_command.h"
 #include "inspect.h"
 #include "host/progress_bar.h"
 #include "host/session.h"
+#include "host/shipping_set.h"
 #include "json_listing.h"
+#include "set_checks.h"
 #include "size_argument.h"
 
 namespace {
@@ -43,21 +48,34 @@ void usage(FILE* out) {
                "                     bytes, or k/K/M with or without B (K 1024, M 1024 K: 700k, 2M);\n"
                "                     a floppy's size (360K, 720K, 1.2M, 1.44M) is what the disk holds\n"
                "  image --output FILE [--code XY] [--catalog FILE] [--engine FILE] [--force]\n"
-               "        ARCHIVE...\n"
+               "        [--beside ARCHIVE]... [ARCHIVE]...\n"
                "                     make an installer image of up to 10 program archives; each\n"
                "                     must carry an install script with DIR (--force: write it even\n"
                "                     when archives or catalog break the installer's rules; --engine:\n"
-               "                     another build of the DOS engine instead of the one built in)\n"
-               "  list [--json] FILE list an archive's members and comment, or an image's payload\n"
-               "                     (--json: as one JSON object, see kelpack(1))\n"
+               "                     another build of the DOS engine instead of the one built in);\n"
+               "                     --beside: an archive (or a set, by its first volume) shipped\n"
+               "                     beside the image, checked but not carried: with only these the\n"
+               "                     image carries just the catalog\n"
+               "  disks --format FORMAT [--output DIR] [image's options] ARCHIVE...\n"
+               "                     write a floppy set DISK1.IMG, DISK2.IMG, ... into DIR (default\n"
+               "                     .): FORMAT 360K, 720K, 1.2M or 1.44M; disk 1 holds SETUP.EXE\n"
+               "                     and each program's first volume, disk N their volume N, cut to\n"
+               "                     fit, so \"Insert Disk 0N\" asks for DISKN.IMG\n"
+               "  list [--json] FILE list an archive's members and comment, an image's payload, or\n"
+               "                     the files on a disk image (--json: as one JSON object, see\n"
+               "                     kelpack(1); archives and images)\n"
                "  test [--clear] [--threads N] FILE\n"
                "                     decode every member and check its CRC-32 (--clear: with the\n"
                "                     plain reference decoders instead of the fast ones; --threads:\n"
                "                     decode on N threads, default all processors, at most 4)\n"
-               "                     (exit 0 when all is sound, 1 on any damage)\n"
+               "                     (exit 0 when all is sound, 1 on any damage); of a disk image,\n"
+               "                     every archive of its set (DISK2.IMG ... beside it)\n"
                "  check FILE         everything test does, and every rule the installer needs of the\n"
                "                     member names, install scripts and message catalog; for an image\n"
-               "                     also the archives beside it, which the menu offers too (exit 0/1)\n"
+               "                     also the archives beside it, which the menu offers too (exit 0/1);\n"
+               "                     of a disk image (its set) or a folder laid out for shipping,\n"
+               "                     also every program offered once and every volume on the disk\n"
+               "                     its prompt asks for\n"
                "  extract FILE DIR   extract an archive into DIR as the installer would; an image's\n"
                "                     parts: its catalog and each program archive as NAME.ARJ\n"
                "\n"
@@ -77,6 +95,13 @@ const std::vector<kel::pack::OptionSpec> kCreateOptions = {{"--method", "N", nul
                                                            {"--text", "GLOB", nullptr},
                                                            {"--volume-size", "SIZE", nullptr}};
 const std::vector<kel::pack::OptionSpec> kImageOptions = {{"--output", "FILE", nullptr},
+                                                          {"--code", "XY", nullptr},
+                                                          {"--catalog", "FILE", nullptr},
+                                                          {"--engine", "FILE", nullptr},
+                                                          {"--force", nullptr, nullptr},
+                                                          {"--beside", "ARCHIVE", nullptr}};
+const std::vector<kel::pack::OptionSpec> kDisksOptions = {{"--format", "FORMAT", nullptr},
+                                                          {"--output", "DIR", nullptr},
                                                           {"--code", "XY", nullptr},
                                                           {"--catalog", "FILE", nullptr},
                                                           {"--engine", "FILE", nullptr},
@@ -105,6 +130,7 @@ int test_main(const kel::pack::ParsedCommand& c) {
     kel::g_decode_ahead_threads = static_cast<int>(n == 1 ? 0 : n);
   }
   if (c.operands.size() != 1) return usage_error("test", kel::pack::operands_error(c.operands, "one FILE"));
+  if (kel::pack::is_disk_image_file(c.operands[0])) return kel::pack::test_disk_command(c.operands[0]);
   return kel::pack::test_command(c.operands[0]);
 }
 
@@ -136,8 +162,23 @@ int image_main(const kel::pack::ParsedCommand& c) {
   if (c.has("--catalog")) o.catalog = c.last("--catalog");
   if (c.has("--engine")) o.engine = c.last("--engine");
   o.force = c.has("--force");
+  if (c.has("--beside")) o.beside = c.values.at("--beside");
   o.archives = c.operands;
   return kel::pack::image_command(o);
+}
+
+// kelpack disks --format FORMAT [--output DIR] [image's options] ARCHIVE...
+int disks_main(const kel::pack::ParsedCommand& c) {
+  kel::pack::DisksOptions o;
+  if (!c.has("--format")) return usage_error("disks", "give --format 360K, 720K, 1.2M or 1.44M");
+  o.format = c.last("--format");
+  if (c.has("--output")) o.folder = c.last("--output");
+  if (c.has("--code")) o.image.code = c.last("--code");
+  if (c.has("--catalog")) o.image.catalog = c.last("--catalog");
+  if (c.has("--engine")) o.image.engine = c.last("--engine");
+  o.image.force = c.has("--force");
+  o.image.beside = c.operands;
+  return kel::pack::disks_command(o);
 }
 
 int run(const std::vector<std::string>& args) {
@@ -170,14 +211,16 @@ int run(const std::vector<std::string>& args) {
   const struct {
     const char* name;
     const std::vector<kel::pack::OptionSpec>* options;
-  } kCommands[] = {{"create", &kCreateOptions}, {"image", &kImageOptions}, {"list", &kListOptions},
-                   {"test", &kTestOptions},     {"check", &kNoOptions},     {"extract", &kNoOptions}};
+  } kCommands[] = {{"create", &kCreateOptions}, {"image", &kImageOptions}, {"disks", &kDisksOptions},
+                   {"list", &kListOptions},     {"test", &kTestOptions},   {"check", &kNoOptions},
+                   {"extract", &kNoOptions}};
   const std::vector<kel::pack::OptionSpec>* options = nullptr;
   for (const auto& k : kCommands)
     if (command == k.name) options = k.options;
   if (options == nullptr) {
     std::fprintf(stderr,
-                 "kelpack: %s: no such command; the commands are create, image, list, test, check and extract "
+                 "kelpack: %s: no such command; the commands are create, image, disks, list, test, check and "
+                 "extract "
                  "(see kelpack --help)\n",
                  command.c_str());
     return kel::pack::kExitUsage;
@@ -187,15 +230,24 @@ int run(const std::vector<std::string>& args) {
   if (!kel::pack::parse_command(command, *options, operands, c, error)) return usage_error(command, error);
   if (command == "create") return create_main(c);
   if (command == "image") return image_main(c);
+  if (command == "disks") return disks_main(c);
   if (command == "test") return test_main(c);
   if (command == "extract") {
     if (c.operands.size() != 2) return usage_error(command, kel::pack::operands_error(c.operands, "FILE and DIR"));
     return kel::pack::extract_command(c.operands[0], c.operands[1]);
   }
   if (c.operands.size() != 1) return usage_error(command, kel::pack::operands_error(c.operands, "one FILE"));
-  if (command == "list")
-    return c.has("--json") ? kel::pack::list_json_command(c.operands[0]) : kel::pack::list_command(c.operands[0]);
-  return kel::pack::check_command(c.operands[0]);
+  const std::string& file = c.operands[0];
+  bool disk = kel::pack::is_disk_image_file(file);
+  if (command == "list") {
+    if (c.has("--json") && disk) return usage_error(command, "--json: " + file + " is a disk image; --json lists archives and images");
+    if (disk) return kel::pack::list_disk_command(file);
+    return c.has("--json") ? kel::pack::list_json_command(file) : kel::pack::list_command(file);
+  }
+  // A floppy set, or a folder laid out for shipping: the set's own checks.
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec) || disk) return kel::pack::check_shipping_set(file);
+  return kel::pack::check_command(file);
 }
 
 }  // namespace
