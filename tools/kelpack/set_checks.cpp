@@ -107,7 +107,7 @@ void check_payload(const std::string& dos, std::vector<std::string>& menu, Probl
       heap += dos_heap_of_script(comment);
       for (const std::string& text : own) problems.push_back(p.name + ": " + text);
     }
-    faults += test_archive(dos, static_cast<int32_t>(p.offset));
+    faults += test_archive(dos, static_cast<int32_t>(p.offset), p.name);
   }
   if (!catalog) problems.push_back("the installer image carries no RESOURCE.ARJ (the message catalog)");
 }
