@@ -261,11 +261,13 @@ TEST(KelpackReproducible, TheSameInputsGiveTheSameBytes) {
   set_times(d.root + "/game", kInputs);
   set_times(d.root + "/game.scr", kInputs);
   std::string pack = "cd " + d.root + " && " + kPack;
+  time_t made = kInputs;
   for (const char* run : {"one", "two"}) {
     d.dirs.make(run);
     ASSERT_EQ(run_command(pack + " create --script game.scr " + run + "/GAME.ARJ game >/dev/null"), 0);
+    // The archives' files are of other days; the image goes by what they hold.
+    set_times(d.root + "/" + run + "/GAME.ARJ", made += 86400);
     ASSERT_EQ(run_command(pack + " image --output " + run + "/SETUP.EXE " + run + "/GAME.ARJ >/dev/null"), 0);
-    set_times(d.root + "/" + run, kInputs);
   }
   EXPECT_EQ(read_file(d.root + "/one/GAME.ARJ"), read_file(d.root + "/two/GAME.ARJ"));
   EXPECT_EQ(read_file(d.root + "/one/SETUP.EXE"), read_file(d.root + "/two/SETUP.EXE"));

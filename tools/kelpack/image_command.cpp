@@ -32,6 +32,35 @@ std::vector<uint8_t> installer_engine(const std::string& code, uint32_t* locator
   return installer_engine(std::vector<uint8_t>(kDosEngine, kDosEngine + kDosEngineSize), code, locator_offset);
 }
 
+namespace {
+
+// The time of the payload's records and of RESOURCE.ARJ: SOURCE_DATE_EPOCH, else
+// the newest of the archives' own times (their main headers', which create took
+// from their inputs) and the catalog file's, so that the same archives give the
+// same image however often they were made.
+uint32_t image_time(const ImageOptions& o, std::string& note) {
+  int64_t seconds = 0;
+  if (source_date_epoch(seconds, note)) return dos_time_of(seconds);
+  uint32_t newest = 0;
+  std::vector<std::string> files = o.catalog.empty() ? std::vector<std::string>{} : std::vector<std::string>{o.catalog};
+  for (const std::string& archive : o.archives) {
+    uint8_t head[16] = {};
+    std::ifstream in(archive, std::ios::binary);
+    if (in.read(reinterpret_cast<char*>(head), sizeof head) && head[0] == 0x60 && head[1] == 0xEA)
+      newest = std::max(newest, static_cast<uint32_t>(head[12] | head[13] << 8 | head[14] << 16 |
+                                                      static_cast<uint32_t>(head[15]) << 24));
+    else
+      files.push_back(archive);
+  }
+  if (!files.empty() || newest == 0) {
+    std::string unused;
+    newest = std::max(newest, dos_time_of(build_time(files, unused)));
+  }
+  return newest;
+}
+
+}  // namespace
+
 int image_command(const ImageOptions& o) {
   if ((o.archives.empty() && o.beside.empty()) || o.output.empty()) {
     std::fprintf(stderr, "kelpack image: needs --output FILE and at least one archive (in it, or --beside it)\n");
@@ -83,12 +112,8 @@ bool build_installer_image(const ImageOptions& o, std::vector<uint8_t>& image, s
     for (char& c : catalog_name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (!fits_8_3(catalog_name)) catalog_name = "INST_ENG.RSC";
   }
-  // The time of the payload's records and of RESOURCE.ARJ: SOURCE_DATE_EPOCH, or
-  // the newest input's, so that the same inputs give the same image.
-  std::vector<std::string> inputs = o.archives;
-  if (!o.catalog.empty()) inputs.push_back(o.catalog);
   std::string time_note;
-  uint32_t now = dos_time_of(build_time(inputs, time_note));
+  uint32_t now = image_time(o, time_note);
   if (!time_note.empty()) std::fprintf(stderr, "kelpack image: warning: %s\n", time_note.c_str());
 
   // RESOURCE.ARJ: the catalog as its first member.

@@ -24,13 +24,22 @@ void newest_below(const std::filesystem::path& path, int64_t& newest) {
 
 }  // namespace
 
-int64_t build_time(const std::vector<std::string>& inputs, std::string& error) {
-  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
-    char* end = nullptr;
-    long long seconds = std::strtoll(epoch, &end, 10);
-    if (*end == '\0' && seconds >= 0) return seconds;
-    error = std::string("SOURCE_DATE_EPOCH=") + epoch + " is no number of seconds; it is not used";
+bool source_date_epoch(int64_t& seconds, std::string& error) {
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  if (epoch == nullptr || *epoch == '\0') return false;
+  char* end = nullptr;
+  long long value = std::strtoll(epoch, &end, 10);
+  if (*end == '\0' && value >= 0) {
+    seconds = value;
+    return true;
   }
+  error = std::string("SOURCE_DATE_EPOCH=") + epoch + " is no number of seconds; it is not used";
+  return false;
+}
+
+int64_t build_time(const std::vector<std::string>& inputs, std::string& error) {
+  int64_t seconds = 0;
+  if (source_date_epoch(seconds, error)) return seconds;
   int64_t newest = -1;
   for (const std::string& input : inputs) newest_below(input, newest);
   return newest >= 0 ? newest : static_cast<int64_t>(std::time(nullptr));

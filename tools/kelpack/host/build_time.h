@@ -10,6 +10,10 @@
 
 namespace kel::pack {
 
+// SOURCE_DATE_EPOCH when it is set and holds a number of seconds; error receives
+// a note when it is set but is no number.
+bool source_date_epoch(int64_t& seconds, std::string& error);
+
 // Unix seconds: SOURCE_DATE_EPOCH when it holds a number of seconds, else the
 // newest modification time of the host files and trees in inputs (the working
 // time when none can be read). error receives a note when SOURCE_DATE_EPOCH is
