@@ -8,7 +8,7 @@
 #include "archive/input.h"
 #include "console/recovery.h"
 #include "format/payload.h"
-#include "inspect.h"
+#include "checks/archive_test.h"
 #include "checks/install_checks.h"
 #include "host/progress_bar.h"
 #include "host/session.h"
@@ -81,5 +81,7 @@ int check_command(const std::string& file) {
   std::fflush(stdout);
   return total == 0 ? kExitOk : kExitDamage;
 }
+
+int test_command(const std::string& file) { return check_command(file); }
 
 }  // namespace kel::pack
