@@ -77,6 +77,34 @@ void list_programs(const std::string& dos, const std::vector<Part>& parts) {
   }
 }
 
+// The archive's comment (its install script), a line each.
+void list_comment(const char* comment) {
+  std::printf("Comment (install script):\n");
+  for (const char* line = comment; *line;) {
+    const char* end = std::strchr(line, '\n');
+    size_t n = end ? static_cast<size_t>(end - line) : std::strlen(line);
+    std::printf("  | %s\n", shown(line, n).c_str());
+    line += n + (end ? 1 : 0);
+  }
+}
+
+// One member's line, whose header has just been read, and what the installer
+// makes of its name when that is not the name as it stands.
+void list_member(const ArchiveEntry& entry) {
+  std::printf("  %-6s %10u %10u %08x  %s  %-4s %s%s%s\n", method_name(g_member.method), g_member.original_size,
+              g_member.compressed_size, g_member.file_crc, date_text(entry.time_stamp).c_str(),
+              g_member.file_type == 1 ? "text" : "bin",
+              shown(entry.path).c_str(),
+              (g_member.flags & kFlagGarbled) ? " (garbled)" : "",
+              g_member.extended_file_position ? " (continued)" : "");
+  char relative[kPathSize];
+  if (entry.name_too_long || !reduce_member_name(entry.path, relative))
+    std::printf("         the installer skips this name: it leads outside the target, names a device or holds "
+                "bytes no DOS name holds\n");
+  else if (std::strcmp(relative, entry.path) != 0)
+    std::printf("         the installer writes it below the target as %s\n", shown(relative).c_str());
+}
+
 // Lists one volume: the main header, its comment (on the first volume) and the
 // members. False when it cannot be read.
 bool list_volume(const char* path, const VolumeWalk& walk, uint16_t& continues, uint32_t& total_original,
@@ -89,31 +117,12 @@ bool list_volume(const char* path, const VolumeWalk& walk, uint16_t& continues, 
   }
   continues = entry.continues;
   std::printf("Archive %s%s\n", path, entry.continues ? " (continues on the next volume)" : "");
-  if (walk.number == 1 && comment[0] != '\0') {
-    std::printf("Comment (install script):\n");
-    for (const char* line = comment; *line;) {
-      const char* end = std::strchr(line, '\n');
-      size_t n = end ? static_cast<size_t>(end - line) : std::strlen(line);
-      std::printf("  | %s\n", shown(line, n).c_str());
-      line += n + (end ? 1 : 0);
-    }
-  }
+  if (walk.number == 1 && comment[0] != '\0') list_comment(comment);
   std::printf("  %-6s %10s %10s %8s  %-19s  %-4s %s\n", "method", "original", "packed", "crc-32", "date", "type",
               "name");
   int r;
   while ((r = read_header(entry, nullptr)) == 0) {
-    std::printf("  %-6s %10u %10u %08x  %s  %-4s %s%s%s\n", method_name(g_member.method), g_member.original_size,
-                g_member.compressed_size, g_member.file_crc, date_text(entry.time_stamp).c_str(),
-                g_member.file_type == 1 ? "text" : "bin",
-                shown(entry.path).c_str(),
-                (g_member.flags & kFlagGarbled) ? " (garbled)" : "",
-                g_member.extended_file_position ? " (continued)" : "");
-    char relative[kPathSize];
-    if (entry.name_too_long || !reduce_member_name(entry.path, relative))
-      std::printf("         the installer skips this name: it leads outside the target, names a device or holds "
-                  "bytes no DOS name holds\n");
-    else if (std::strcmp(relative, entry.path) != 0)
-      std::printf("         the installer writes it below the target as %s\n", shown(relative).c_str());
+    list_member(entry);
     total_original += g_member.original_size;
     total_packed += g_member.compressed_size;
     ++members;
