@@ -15,6 +15,7 @@
 #include "format/dos_name.h"
 #include "host/host_read.h"
 #include "host/line_ends.h"
+#include "host/older_volumes.h"
 #include "host/packing.h"
 #include "host/session.h"
 #include "host/source_tree.h"
@@ -209,7 +210,8 @@ int create_command(const CreateOptions& o) {
   std::string archive_name = fs::path(o.archive).filename().string();
   StagedOutputs outputs;
   VolumeWriter writer(outputs, o.archive, archive_name, comment, o.volume_size,
-                      dos_time_of(static_cast<int64_t>(std::time(nullptr))));
+                      dos_time_of(static_cast<int64_t>(std::time(nullptr))),
+                      [](const std::string& reason) { std::fprintf(stderr, "kelpack create: %s\n", reason.c_str()); });
   if (!pack_files(writer, files, o.method, o.best)) return kExitDamage;
   if (!writer.finish()) return kExitDamage;
   std::string error;
