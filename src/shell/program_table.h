@@ -28,7 +28,7 @@ struct ProgramEntry {
 constexpr const char* kDefaultProgramDirectory = "C:\\KEL\\";
 
 struct ShellState {
-  char program_directory[kPathSize] = "C:\\KEL\\";
+  char program_directory[kPathSize] = "C:\\KEL\\";  // kDefaultProgramDirectory
   char batch_directory[kPathSize] = "C:\\";
   char origin_line[kPathSize] = {};
   const char* installer_path = nullptr;
