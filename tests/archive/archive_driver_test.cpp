@@ -171,6 +171,15 @@ TEST_F(ArchiveDriverTest, AMemberSplitAcrossVolumesLeavesNoFirstPartWhenItsRestF
   second.extended_position = 4;
   ArjMember negative = second;
   negative.extended_position = 0xFFFFFFF0u;  // a negative position: no place in a file
+  // Continuations that do not start where the first part ended.
+  ArjMember far = second, top = second, zero = second, early = second;
+  far.extended_position = 100000;
+  top.extended_position = 0x7FFFFFFF;
+  zero.extended_position = 0;  // a new file of the same name
+  early.extended_position = 3;
+  ArjMember other = stored_member("OTHER.DAT", rest);  // the next volume goes on with another file
+  ArjMember again = second;
+  again.flags = 0x04;  // the last volume's member says it goes on
   struct Case {
     const char* what;
     std::vector<ArjMember> next;  // the second volume's members; none: no second volume
@@ -180,6 +189,12 @@ TEST_F(ArchiveDriverTest, AMemberSplitAcrossVolumesLeavesNoFirstPartWhenItsRestF
       {"both volumes", {second}, 0, 8},
       {"Esc at the prompt for the second volume", {}, -1, 0},
       {"a continuation at a negative position", {negative}, -2, 0},
+      {"a continuation at 100000", {far}, -2, 0},
+      {"a continuation at 0x7FFFFFFF", {top}, -2, 0},
+      {"a continuation at 0", {zero}, -2, 0},
+      {"a continuation inside the first part", {early}, -2, 0},
+      {"another file where the continuation belongs", {other}, -2, 0},
+      {"a last volume whose member goes on", {again}, -1, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -187,8 +202,13 @@ TEST_F(ArchiveDriverTest, AMemberSplitAcrossVolumesLeavesNoFirstPartWhenItsRestF
     write_file(a("SPLIT.ARJ"), build_arj({stored_member("WHOLE.DAT", whole), first}, "", 0x04));
     std::filesystem::remove(a("SPLIT.A01"));
     if (!k.next.empty()) write_file(a("SPLIT.A01"), build_arj(k.next));
+    console_->output.clear();
     EXPECT_EQ(process_archive("A:\\SPLIT.ARJ", 0, "C:\\S\\", nullptr), k.result);
     EXPECT_EQ(read_file(c("S/WHOLE.DAT")), whole);  // a whole member stays
+    EXPECT_FALSE(file_exists(c("S/OTHER.DAT")));
+    if (!k.next.empty() && k.result != 0) {  // damaged volumes are said as damaged data
+      EXPECT_NE(console_->output.find("Cannot read from file"), std::string::npos) << console_->output;
+    }
     if (k.split_size == 0) {
       EXPECT_FALSE(file_exists(c("S/SPLIT.DAT")));
     } else {

@@ -92,11 +92,11 @@ std::vector<Good> good_streams() {
     out.push_back({"matches across the ring's end repeat their pattern", 2, w.finish(), repeat("ABC", 3 + 120 * 256)});
   }
   {
+    // The member's last bits: its 16-bit look-ahead reaches past its bytes.
     BitWriter w;
     put_constant_block(w, 100, 'Z');
-    std::vector<uint8_t> expect(100, 'Z');
-    expect.insert(expect.end(), 200, 0);  // then a block of literal 0 made of zero bits
-    out.push_back({"past the member's end the stream reads as zero bits", 3, w.finish(), expect, true});
+    out.push_back({"the look-ahead reaches past the member's end", 3, w.finish(), std::vector<uint8_t>(100, 'Z'),
+                   true});
   }
   {
     BitWriter w;
@@ -225,6 +225,32 @@ TEST(ClearDecoder, DamagedStreamsFailAsTheFastDecodersDo) {
     EXPECT_EQ(r.error, c.error) << c.what;
     EXPECT_TRUE(r.output.empty()) << c.what << ": a failed member lets out no partial ring";
     EXPECT_EQ(fast_error(c.method, bytes, 1000, packed), c.error) << c.what;
+  }
+}
+
+// Past the member's packed bytes the stream reads as zero bits only as far as
+// the look-ahead reaches: a member that wants more (an original size above what
+// its bytes encode) is damaged, and no more output comes of it than a ring's.
+TEST(ClearDecoder, AMemberThatRunsOnPastItsPackedBytesFails) {
+  struct Case {
+    const char* what;
+    uint16_t method;
+    uint32_t original;
+  } cases[] = {{"method 1, a few bytes more", 1, 101}, {"method 1, a bomb", 1, 0x7FFFFFFF},
+               {"method 4, a few bytes more", 4, 10}, {"method 4, a bomb", 4, 0x7FFFFFFF}};
+  for (const Case& c : cases) {
+    BitWriter w;
+    if (c.method == 4) {
+      for (int i = 0; i < 3; ++i) put_literal4(w, 'q');
+    } else {
+      put_constant_block(w, 100, 'Z');
+    }
+    std::vector<uint8_t> bytes = w.finish();
+    Decoded r = clear(c.method, bytes, c.original, static_cast<uint32_t>(bytes.size()));
+    EXPECT_EQ(r.error, DecodeError::overrun) << c.what;
+    EXPECT_TRUE(r.output.empty()) << c.what;
+    EXPECT_EQ(fast_error(c.method, bytes, c.original, static_cast<uint32_t>(bytes.size())), DecodeError::overrun)
+        << c.what;
   }
 }
 

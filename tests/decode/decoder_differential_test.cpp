@@ -35,14 +35,15 @@ std::vector<Stream> streams() {
       }
     }
   }
-  // A block of 65536 symbols, and a stream that runs out (zero bits after it).
+  // A block of 65536 symbols (its longer original size below runs on past the
+  // member's bytes: damaged for both).
   BitWriter w;
   w.put(0, 16);
   w.put(0, 10);
   w.put(0, 9);
   w.put('A', 9);
   w.put(0, 10);
-  out.push_back({"block of 65536", 1, w.finish(), 70000});
+  out.push_back({"block of 65536", 1, w.finish(), 65536});
   return out;
 }
 

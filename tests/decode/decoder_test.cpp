@@ -1,5 +1,5 @@
 // The decoders on hand-made bit streams: block structure, tables, matches across
-// the ring's end, damaged codes, and streams that run out.
+// the ring's end, damaged codes, and streams that run out or run on.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,14 +63,18 @@ TEST_F(DecoderTest, MatchAcrossTheRingsEndRepeatsItsPattern) {
   EXPECT_EQ(g_crc_errors, 0);
 }
 
-TEST_F(DecoderTest, ExhaustedInputReadsAsZeroBits) {
-  BitWriter w;
-  constant_block(w, 100, 'Z');
-  std::vector<uint8_t> expect(100, 'Z');
-  expect.insert(expect.end(), 200, 0);  // then a block of literal 0 made of zero bits
-  EXPECT_EQ(extract(3, w.finish(), 300, expect), 0);
-  EXPECT_EQ(output(), expect);
-  EXPECT_EQ(console_->output.find("Cannot read"), std::string::npos);
+// A member whose code goes on past its packed bytes (here: an original size far
+// above what they encode) is damaged data: decoding stops there, the message
+// says so, and the partial file goes. The next member is not reached.
+TEST_F(DecoderTest, AMemberThatRunsOnPastItsPackedBytesIsDamaged) {
+  for (uint32_t original : {300u, 0x7FFFFFFFu}) {
+    BitWriter w;
+    constant_block(w, 100, 'Z');
+    EXPECT_EQ(extract(3, w.finish(), original), -2) << original;
+    EXPECT_NE(console_->output.find("Cannot read from file"), std::string::npos) << original;
+    EXPECT_FALSE(file_exists(c("O/OUT.DAT"))) << original;
+    EXPECT_FALSE(file_exists(c("O/NEXT.DAT"))) << original;
+  }
 }
 
 TEST_F(DecoderTest, FinalMatchIsCutAtTheOriginalSize) {

@@ -6,6 +6,7 @@
 // script as their comment.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
 
@@ -40,8 +41,9 @@ void make_archive(const std::string& folder, const std::string& name, const std:
   fs::remove(folder + "/" + name + ".scr");
 }
 
-void make_image(const std::string& image, const std::vector<std::string>& archives) {
-  std::string cmd = kKelpackBinary + " image --engine " + kTestEngine + " --output " + image;
+// force: archives that break the installer's rules on purpose go in as well.
+void make_image(const std::string& image, const std::vector<std::string>& archives, bool force = false) {
+  std::string cmd = kKelpackBinary + " image --engine " + kTestEngine + (force ? " --force" : "") + " --output " + image;
   for (const auto& a : archives) cmd += " " + a;
   ASSERT_EQ(run_command(cmd + " >/dev/null"), 0);
 }
@@ -231,6 +233,55 @@ TEST(DosInstall, MissingVolumePromptsAndEnds) {
   EXPECT_EQ(tree_of(dos_c), tree_of(linux_c));
 }
 
+// Hostile input ends the same way on both hosts: the crafted archives of
+// tests/data/crafted (a decompression bomb, continuations that do not start where
+// their member stopped, an empty second volume) and scripts whose directories
+// name DOS devices. Same files (none of the failed member), same status, same text.
+TEST(DosInstall, CraftedInputsEndAsOnLinux) {
+  TempDirs dirs;
+  std::string work = dirs.make("work"), a = dirs.make("a");
+  const std::string crafted = KEL_SOURCE_DIR "/tests/data/crafted/";
+  for (const char* f : {"bomb.arj", "far.arj", "far.a01", "top.arj", "top.a01", "zero.arj", "zero.a01", "empty.arj",
+                        "empty.a01"}) {
+    std::string upper = f;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    fs::copy_file(crafted + f, a + "/" + upper);
+  }
+  make_archive(work, "DEVCON", "-m1", "#DIR CON", "sub/deep/x.txt");
+  make_archive(work, "DEVNUL", "-m1", "#DIR NUL\\X", "sub/deep/x.txt");
+  make_image(a + "/SETUP.EXE", {work + "/DEVCON.ARJ", work + "/DEVNUL.ARJ"}, true);
+  // Cut inside its first member's header: the script is read, the install ends
+  // at the header (a fatal message under the start-up's error point).
+  make_archive(work, "TRUNC", "-m1", "#DIR TRUNC", "sub/deep/x.txt");
+  std::vector<uint8_t> trunc = read_file(work + "/TRUNC.ARJ");
+  trunc.resize(4 + (trunc[2] | (trunc[3] << 8)) + 4 + 2 + 10);
+  write_file(a + "/TRUNC.ARJ", trunc);
+  struct Case {
+    const char* name;
+    const char* shows;
+    int status = 2;
+  } cases[] = {{"BOMB", "Cannot read from file"},  {"FAR", "Cannot read from file"},
+               {"TOP", "Cannot read from file"},   {"ZERO", "Cannot read from file"},
+               {"EMPTY", "Cannot read from file"}, {"DEVCON", "Cannot creat subdirectory C:\\KEL\\CON\\SUB"},
+               {"DEVNUL", "Cannot creat subdirectory C:\\KEL\\NUL\\X"}, {"TRUNC", "Cannot read from file", 255}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::string dos_c = dirs.make(std::string("dos_c_") + k.name), linux_c = dirs.make(std::string("linux_c_") + k.name);
+    DosRun dos = run_on_dos(dirs, a, dos_c, std::string(" -F ") + k.name);
+    int linux_status = -1;
+    std::string said = run_on_linux(a, linux_c, std::string(" -F ") + k.name, &linux_status);
+    ASSERT_TRUE(dos.result.ended) << "DOSBox did not end within its limit";
+    EXPECT_EQ(linux_status, k.status) << said;
+    EXPECT_EQ(dos.result.status, linux_status);
+    EXPECT_NE(said.find(k.shows), std::string::npos) << said;
+    EXPECT_EQ(tree_of(dos_c), tree_of(linux_c));
+    EXPECT_FALSE(fs::exists(linux_c + "/KEL/CRAFT/BIG.BIN"));
+    EXPECT_FALSE(fs::exists(linux_c + "/KEL/CRAFT/SMALL.TXT"));
+    ASSERT_FALSE(dos.screens.empty());
+    EXPECT_EQ(show(screen_rows(dos.screens.back())), show(teletype_rows(said)));
+  }
+}
+
 // Start-up and command-line failures end as on the Linux host: the same text
 // and exit status (255 without a payload, 1 after a usage error).
 TEST(DosInstall, StartUpFailuresEndAsOnLinux) {
@@ -348,6 +399,32 @@ TEST(DosMenu, ScreensAreTheLinuxHostsScreens) {
   EXPECT_NE(show(screen_rows(dos.screens[0])).find("Extra beside"), std::string::npos);
   EXPECT_EQ(tree_of(dos_c), tree_of(linux_c));
   EXPECT_TRUE(file_exists(dos_c + "/KEL/TOOLS/TEXT.TXT"));
+}
+
+// What the installer does not do, it says alike on both hosts: a batch file
+// named after a device is not written and a run command too long for a command
+// tail is not run (the result names both, with no "Start the program with"), and
+// a directory below a device cannot be made.
+TEST(DosMenu, ActionsNotDoneAndDeviceDirectoriesShowAsOnLinux) {
+  TempDirs dirs;
+  std::string work = dirs.make("work"), a = dirs.make("a");
+  make_archive(work, "ONE", "-m1 -2d", "#DIR ONE\n#TITLE One\n#BATCH CON:ECHO\n#EXEC " + std::string(130, 'x'),
+               "sub/deep/x.txt");
+  make_archive(work, "TWO", "-m1 -2d", "#DIR NUL\\X\n#TITLE Two", "sub/deep/x.txt");
+  make_image(a + "/SETUP.EXE", {work + "/ONE.ARJ", work + "/TWO.ARJ"}, true);
+  std::string dos_c = dirs.make("dos_c"), linux_c = dirs.make("linux_c");
+  DosRun dos = run_on_dos(dirs, a, dos_c, "", "\r\r" + std::string(kDown, 2) + "\r\r\x1b");
+  ASSERT_TRUE(dos.result.ended);
+  EXPECT_EQ(dos.result.status, 0);
+  expect_same_screens(dos.screens, linux_screens(a, linux_c, {13, 13, 336, 13, 13, 27}));
+  EXPECT_EQ(tree_of(dos_c), tree_of(linux_c));
+  EXPECT_FALSE(file_exists(linux_c + "/CON.BAT"));
+  std::string all;
+  for (const Screen& screen : dos.screens) all += show(screen_rows(screen));
+  EXPECT_NE(all.find("C:\\CON.BAT skipped"), std::string::npos) << all;
+  EXPECT_NE(all.find("xxxxxxxxxx skipped"), std::string::npos) << all;
+  EXPECT_EQ(all.find("Start the program with"), std::string::npos) << all;
+  EXPECT_NE(all.find("Cannot creat subdirectory C:\\KEL\\NUL\\X"), std::string::npos) << all;
 }
 
 // A full program table: ten programs whose descriptions run to a kilobyte each.

@@ -292,6 +292,132 @@ TEST_F(InstallerNamedTest, StatusTwoWhenANamedArchiveDidNotInstallCompletely) {
   EXPECT_EQ(read_file(work_ + "/KEL/BAD/E.TXT").size(), 1u);  // the damaged member did not stop the rest
 }
 
+// Archives of the real archiver with one field made hostile
+// (tests/data/crafted/make.sh), and scripts that name DOS devices: each ends as
+// a failed install, with its message, no partial file and status 2.
+TEST_F(InstallerNamedTest, CraftedArchivesAndDeviceNamesEndAsFailedInstalls) {
+  const std::string crafted = KEL_SOURCE_DIR "/tests/data/crafted/";
+  for (const char* f : {"bomb.arj", "far.arj", "far.a01", "top.arj", "top.a01", "zero.arj", "zero.a01", "empty.arj",
+                        "empty.a01"})
+    std::filesystem::copy_file(crafted + f, dist_ + "/" + f);
+  std::string con = program("DEVCON", "#DIR CON\n", {{"C.TXT", "c"}});
+  std::string nul = program("DEVNUL", "#DIR NUL\\X\n", {{"N.TXT", "n"}});
+  std::string aux = program("DEVAUX", "#PRGDIR C:\\AUX.DAT\\\n#DIR SUB\n", {{"A.TXT", "a"}});
+  ASSERT_EQ(pack_image(dist_ + "/SETUP.EXE", {con, nul, aux}), 0);
+  struct Case {
+    const char* args;
+    const char* shows;
+    const char* absent;  // what must not be left on drive C: (below work_)
+  } cases[] = {
+      {"-F BOMB", "Cannot read from file", "KEL/CRAFT/SMALL.TXT"},
+      {"-F FAR", "Cannot read from file", "KEL/CRAFT/BIG.BIN"},
+      {"-F TOP", "Cannot read from file", "KEL/CRAFT/BIG.BIN"},
+      {"-F ZERO", "Cannot read from file", "KEL/CRAFT/BIG.BIN"},
+      {"-F EMPTY", "Cannot read from file", "KEL/CRAFT/BIG.BIN"},
+      {"-F DEVCON", "Cannot open file C:\\KEL\\CON\\C.TXT", "KEL/CON"},
+      {"-F DEVNUL", "Cannot creat subdirectory C:\\KEL\\NUL\\X", "KEL/NUL"},
+      {"-F DEVAUX", "Cannot creat subdirectory C:\\AUX.DAT\\SUB", "AUX.DAT"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(work_ + "/KEL");
+    int status = -1;
+    Watchdog watchdog(c.args, 300);  // a bomb must not run on
+    std::string out = run(c.args, &status);
+    EXPECT_EQ(status, 2) << c.args << "\n" << out;
+    EXPECT_NE(out.find(c.shows), std::string::npos) << c.args << "\n" << out;
+    EXPECT_NE(out.find("FAILED"), std::string::npos) << c.args << "\n" << out;
+    EXPECT_FALSE(std::filesystem::exists(work_ + "/" + c.absent)) << c.args;
+  }
+}
+
+// A fatal message while a named archive's headers are read ends the run (status
+// 255, as at any start-up failure); the summary says so instead of "installed".
+TEST_F(InstallerNamedTest, AFatalEndOfADirectInstallIsSummarisedAsItHappened) {
+  std::string good = program("GOOD", "#DIR GOOD\n", {{"G.TXT", "g"}});
+  std::vector<uint8_t> trunc = build_arj({stored_member("T.TXT", {'t'})}, "#DIR TRUNC");
+  // Cut inside the member's header: its comment read (main header) is whole.
+  size_t main_end = 4 + (trunc[2] | (trunc[3] << 8)) + 4 + 2;
+  trunc.resize(main_end + 10);
+  write_file(dist_ + "/TRUNC.ARJ", trunc);
+  ASSERT_EQ(pack_image(dist_ + "/SETUP.EXE", {good}), 0);
+  int status = -1;
+  std::string out = run("-F TRUNC -F GOOD", &status);
+  EXPECT_EQ(status, 255) << out;
+  EXPECT_NE(out.find("Cannot read from file"), std::string::npos) << out;
+  EXPECT_NE(out.find("kelinst: TRUNC.ARJ FAILED"), std::string::npos) << out;
+  EXPECT_NE(out.find("kelinst: not tried: GOOD.ARJ"), std::string::npos) << out;
+  EXPECT_EQ(out.find("installed into"), std::string::npos) << out;
+}
+
+// A file in place with the member's date and time is skipped; the install is
+// complete only when its content is the member's.
+TEST_F(InstallerNamedTest, ASkippedFileThatDiffersMakesTheInstallIncomplete) {
+  std::string text(3000, 'x');
+  for (size_t i = 0; i < text.size(); i += 50) text[i] = '\n';
+  std::string same = program("SAME", "#DIR SAME\n", {{"T.TXT", text}, {"B.BIN", "binary"}}, "--text '*.TXT'");
+  ASSERT_EQ(pack_image(dist_ + "/SETUP.EXE", {same}), 0);
+  int status = -1;
+  std::string first = run("-F SAME", &status);
+  ASSERT_EQ(status, 0) << first;
+  std::string again = run("-F SAME", &status);
+  EXPECT_EQ(status, 0) << again;  // the same files: installed
+  EXPECT_NE(again.find("C:\\KEL\\SAME\\B.BIN skipped"), std::string::npos) << again;
+  // Other content of the same length, the date and time kept.
+  std::string path = work_ + "/KEL/SAME/B.BIN";
+  struct stat before;
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  write_file(path, std::string("BINARY"));
+  struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  std::string differs = run("-F SAME", &status);
+  EXPECT_EQ(status, 2) << differs;
+  EXPECT_NE(differs.find("B.BIN skipped"), std::string::npos) << differs;
+  EXPECT_EQ(read_file(path), std::vector<uint8_t>({'B', 'I', 'N', 'A', 'R', 'Y'}));  // never overwritten
+}
+
+// The same for members split across volumes: every part of a file in place is
+// read back, none is written into it, and a difference in a later part counts.
+TEST_F(InstallerNamedTest, ASplitFileInPlaceIsReadBackPartByPart) {
+  std::string noise, text;
+  uint32_t seed = 7;
+  for (int i = 0; i < 50000; ++i) noise.push_back(static_cast<char>((seed = seed * 1103515245 + 12345) >> 24));
+  for (int i = 0; text.size() < 45000; ++i) text += "line " + std::to_string(i) + (i % 7 ? "\n" : "\r\n");
+  std::string set = program("SET", "#DIR SET\n", {{"BIG.BIN", noise}, {"T.TXT", text}},
+                            "--text '*.TXT' --volume-size 20000");
+  std::string host = program("HOST", "#DIR HOST\n", {{"H.TXT", "h"}});
+  ASSERT_EQ(pack_image(dist_ + "/SETUP.EXE", {host}), 0);
+  for (const auto& e : std::filesystem::directory_iterator(src_))
+    if (e.path().stem() == "SET") std::filesystem::copy_file(e.path(), dist_ + "/" + e.path().filename().string());
+  ASSERT_TRUE(file_exists(dist_ + "/SET.A02"));
+  int status = -1;
+  std::string first = run("-F SET", &status);
+  ASSERT_EQ(status, 0) << first;
+  std::vector<uint8_t> big = read_file(work_ + "/KEL/SET/BIG.BIN"), txt = read_file(work_ + "/KEL/SET/T.TXT");
+  std::string again = run("-F SET", &status);
+  EXPECT_EQ(status, 0) << again;
+  EXPECT_NE(again.find("BIG.BIN skipped"), std::string::npos) << again;
+  EXPECT_NE(again.find("T.TXT skipped"), std::string::npos) << again;
+  EXPECT_EQ(read_file(work_ + "/KEL/SET/BIG.BIN"), big);
+  EXPECT_EQ(read_file(work_ + "/KEL/SET/T.TXT"), txt);
+  // A byte near the end (in the last part) changed, the date and time kept.
+  for (const char* name : {"BIG.BIN", "T.TXT"}) {
+    std::string path = work_ + "/KEL/SET/" + name;
+    struct stat before;
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    std::vector<uint8_t> bytes = read_file(path);
+    bytes[bytes.size() - 3] ^= 0x20;
+    write_file(path, bytes);
+    struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    std::string differs = run("-F SET", &status);
+    EXPECT_EQ(status, 2) << name << "\n" << differs;
+    EXPECT_EQ(read_file(path), bytes) << name;  // never written into
+    bytes[bytes.size() - 3] ^= 0x20;
+    write_file(path, bytes);
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  }
+}
+
 TEST_F(InstallerNamedTest, CommandLineErrors) {
   std::string game = program("GAME", "#DIR GAME\n", {{"G.TXT", "g"}});
   ASSERT_EQ(pack_image(dist_ + "/SETUP.EXE", {game}), 0);

@@ -520,6 +520,55 @@ TEST(KelpackCheck, BatchNamesAreJudgedAsTheInstallerWritesThem) {
   }
 }
 
+// What the installer would refuse or install wrongly, and a check can know
+// ahead, makes the check fail: DOS devices and climbs out in the directories and
+// the batch name, a run command too long for a command tail, a size beyond 32
+// bits, and volumes whose split member does not join (tests/data/crafted).
+TEST(KelpackCheck, WhatTheInstallerWouldRefuseIsAProblem) {
+  const std::string long_exec = "#DIR GAME\n#EXEC " + std::string(124, 'x');
+  const struct Case {
+    std::string script;  // or the crafted archive's name
+    const char* problem;  // nullptr: sound
+  } cases[] = {
+      {"#DIR CON", "#DIR names the DOS device CON"},
+      {"#DIR GAME\\NUL.DAT\\X", "#DIR names the DOS device NUL.DAT"},
+      {"#DIR GAME\n#PRGDIR C:\\AUX\\", "#PRGDIR names the DOS device AUX"},
+      {"#DIR GAME\n#BATDIR D:\\COM3", "#BATDIR names the DOS device COM3"},
+      {"#DIR GAME\n#BATCH lpt1:echo", "#BATCH names the DOS device lpt1"},
+      {"#DIR ..\\..\\GAME", "#DIR climbs with \"..\" out of the program directory"},
+      {"#DIR GAME\n#PRGDIR C:\\..\\APPS", "#PRGDIR climbs with \"..\" above its drive's root"},
+      {"#DIR GAME\n#PRGDIR C:\\APPS\\..\\KEL", nullptr},
+      {"#DIR GAME\n#EXEC " + std::string(112, 'x') + " $v$p", "#EXEC is 124 characters"},
+      {"#DIR GAME\n#EXEC " + std::string(111, 'x') + " $v$p", nullptr},
+      {long_exec, "a command tail holds 123"},
+      {"#DIR GAME\n#SIZE 4294968", "#SIZE is beyond 32 bits"},
+      {"#DIR GAME\n#SIZE 4294967", nullptr},
+      {"far.arj", "continues at 100000, but its parts before end at"},
+      {"top.arj", "continues at 2147483647"},
+      {"zero.arj", "a new big.bin (at 0) follows it"},
+      {"empty.arj", "holds no ARJ archive"},
+  };
+  for (const auto& c : cases) {
+    TempDirs dirs;
+    std::string archive;
+    if (c.script.find(".arj") != std::string::npos) {
+      std::string stem = c.script.substr(0, c.script.size() - 4);
+      for (const char* ext : {".arj", ".a01"})
+        std::filesystem::copy_file(KEL_SOURCE_DIR "/tests/data/crafted/" + stem + ext, dirs.path(stem + ext));
+      archive = dirs.path(c.script);
+    } else {
+      archive = dirs.path("GAME.ARJ");
+      write_file(archive, build_arj({stored_member("GAME.EXE", {'g'})}, c.script));
+    }
+    int status = -1;
+    std::string out = run_output(kKelpackBinary + " check " + archive + " 2>&1", &status);
+    EXPECT_EQ(status, c.problem != nullptr ? 1 : 0) << c.script << "\n" << out;
+    if (c.problem != nullptr) {
+      EXPECT_NE(out.find(c.problem), std::string::npos) << c.script << "\n" << out;
+    }
+  }
+}
+
 // A translated catalog, as editors and translators leave it, is judged by what
 // the installer will show of it.
 TEST(KelpackCheck, CatalogsAreJudgedByWhatTheInstallerReads) {

@@ -72,6 +72,37 @@ TEST_F(PlatformFilesTest, NewNamesAreCreatedUpperCase) {
   EXPECT_EQ(read_file(dirs_.path("c/NEW/FILE.TXT")).size(), 2u);
 }
 
+// A DOS device's name is the device in every folder, as on DOS: found by a
+// search, never made as a folder or a file, and no path goes on below it, even
+// where the host holds a folder of that name.
+TEST_F(PlatformFilesTest, DeviceNamesAreDevicesInEveryFolder) {
+  std::filesystem::create_directories(dirs_.path("c/con/sub"));
+  std::filesystem::create_directories(dirs_.path("c/KEL"));
+  write_file(dirs_.path("c/prn.txt"), "host file");
+  for (const char* device : {"C:\\CON", "C:\\KEL\\NUL", "C:\\aux.dat", "C:\\PRN.TXT", "C:\\COM1", "C:\\LPT9.X",
+                             "C:\\CLOCK$"}) {
+    SCOPED_TRACE(device);
+    FindRecord found;
+    EXPECT_EQ(dos_find_first(device, kAttrDirectory, found), 0);
+    EXPECT_EQ(dos_make_directory(device), -1);
+    EXPECT_EQ(dos_create(device), -1);
+    EXPECT_EQ(dos_open(device, OpenAccess::read), -1);
+    std::string below = std::string(device) + "\\X";
+    EXPECT_EQ(dos_find_first(below.c_str(), kAttrDirectory, found), -1);
+    EXPECT_EQ(dos_make_directory(below.c_str()), -1);
+    EXPECT_EQ(dos_create(below.c_str()), -1);
+    EXPECT_FALSE(dos_change_directory(device));
+  }
+  EXPECT_EQ(dos_open("C:\\CON\\SUB", OpenAccess::read), -1);
+  EXPECT_EQ(read_file(dirs_.path("c/prn.txt")).size(), 9u);
+  EXPECT_TRUE(std::filesystem::is_empty(dirs_.path("c/KEL")));
+  FindRecord found;
+  EXPECT_EQ(dos_find_first("C:\\NONE\\NUL", kAttrDirectory, found), -1);  // no such folder
+  // Names that only begin like a device are names.
+  EXPECT_EQ(dos_make_directory("C:\\CONFIG"), 0);
+  EXPECT_GE(dos_create("C:\\COM10.TXT"), 0);
+}
+
 TEST_F(PlatformFilesTest, WildcardSearchReportsOnlyDosNames) {
   write_file(dirs_.path("a/demo.arj"), "");
   write_file(dirs_.path("a/longer-name.arj"), "");

@@ -139,6 +139,9 @@ TEST_F(InstallScriptTest, DirectoryValuesNoDosPathCanHoldArePassedOver) {
 TEST_F(InstallScriptTest, SizeReadsADecimalNumber) {
   struct { const char* value; uint32_t size; } cases[] = {
       {"12x", 12000}, {"abc", 0}, {"  -1", 0xFFFFFC18u}, {"+7", 7000}, {"4294967", 4294967000u},
+      // Beyond 32 bits of bytes: held as the largest (no drive offers it), never
+      // wrapped to a small size.
+      {"4294968", 0xFFFFFFFFu}, {"4294967296", 0xFFFFFFFFu}, {"99999999999999999999", 0xFFFFFFFFu},
   };
   for (auto& c : cases) {
     entry_ = ProgramEntry{};

@@ -232,6 +232,36 @@ TEST_F(MenuTest, AnInstallThatSkippedOrDamagedAMemberIsNoSuccess) {
   }
 }
 
+// The files are installed, but a batch file that was not written is no place to
+// start the program from, and a command too long for a command tail is not run:
+// the result says what was skipped instead.
+TEST_F(MenuTest, APostInstallActionNotDoneIsNamedAsSkipped) {
+  std::string long_command = "echo " + std::string(130, 'x') + " > RAN.TXT";
+  struct Case {
+    const char* what;
+    std::string script;
+    const char* skipped;  // row 18
+  } cases[] = {
+      {"a device as the batch file's name", "#BATCH CON:ECHO", "C:\\CON.BAT skipped"},
+      {"a missing batch directory", "#BATDIR C:\\NONE\\\n#BATCH ALPHA:ECHO", "C:\\NONE\\ALPHA.BAT skipped"},
+      {"a command too long for a command tail", "#EXEC " + long_command, "echo xxxxxxxxxxxxxxxxxxxxxxx"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TearDown();
+    SetUp();
+    add_program("A.ARJ", "#TITLE Alpha\n#DIR A\n" + k.script, one_file());
+    ::setenv("COMSPEC", "/bin/sh", 1);
+    run({13, 13, kHold, 27});
+    ::unsetenv("COMSPEC");
+    EXPECT_EQ(row(0, 17, 2, 31), "Alpha installed successfully ! ");
+    EXPECT_EQ(row(0, 18, 2, static_cast<int>(std::strlen(k.skipped))), k.skipped);
+    for (int r = 17; r < 23; ++r) EXPECT_EQ(row(0, r, 2, 23).find("Start the program with"), std::string::npos);
+    EXPECT_FALSE(file_exists(c("KEL/A/RAN.TXT")));
+    EXPECT_FALSE(file_exists(c("CON.BAT")));
+  }
+}
+
 TEST_F(MenuTest, AMemberPathOfSeventyNineCharactersFits) {
   // Below C:\\KEL\\A\\ (9 characters) a member name of 70 makes 79; one more does not fit.
   std::string member;

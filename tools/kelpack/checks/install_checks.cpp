@@ -11,8 +11,10 @@
 #include "console/recovery.h"
 #include "console/screen.h"
 #include "console/windows.h"
+#include "format/dos_name.h"
 #include "format/payload.h"
 #include "fs/member_name.h"
+#include "checks/installer_refusals.h"
 #include "checks/member_rules.h"
 #include "resources/catalog.h"
 #include "resources/install_script.h"
@@ -152,9 +154,10 @@ void check_script(const std::string& comment, std::string& target, Problems& pro
                          ": it holds bytes no DOS path holds" + (d.may_name_drive ? "" : " or names a drive"));
   if (values.batch != nullptr) {
     // The name ends at a colon or a line end; without one the installer writes
-    // START.BAT.
+    // START.BAT. A device's name is named by check_script_refusals.
     std::string name(values.batch, std::strcspn(values.batch, ":\n"));
-    if (!name.empty() && !is_plain_batch_name(name.data(), name.size()))
+    if (!name.empty() && !is_dos_device_name(name.data(), name.size()) &&
+        !is_plain_batch_name(name.data(), name.size()))
       problems.push_back("install script: #BATCH names \"" + name +
                          "\"; a batch file name is one to eight characters of a DOS name, and no device");
   }
@@ -166,6 +169,7 @@ void check_script(const std::string& comment, std::string& target, Problems& pro
       problems.push_back("install script: the target " + target + " has " + std::to_string(target.size()) +
                          " characters; the installer's paths hold 79");
   }
+  check_script_refusals(values, target, problems);
 }
 
 void check_catalog(const std::vector<uint8_t>& bytes, Problems& problems) {
@@ -238,6 +242,7 @@ void check_archive_layout(const std::string& dos_path, int32_t start, bool need_
   walk.start = start;
   MemberNameRules* rules = nullptr;
   MemberNameRules below_target("");
+  SplitChain chain;
   for (;;) {
     if (archive_open(path) != 0) {
       problems.push_back(std::string(path) + ": cannot be opened");
@@ -249,6 +254,7 @@ void check_archive_layout(const std::string& dos_path, int32_t start, bool need_
     RecoveryKind kind = recover([&] {
       if (find_main_header(walk) < 0 || read_header(entry, comment) != 0) {
         problems.push_back(std::string(path) + ": holds no ARJ archive");
+        chain = SplitChain{};  // said: the volume that was to go on is none
         return;
       }
       continues = entry.continues;
@@ -272,6 +278,8 @@ void check_archive_layout(const std::string& dos_path, int32_t start, bool need_
       }
       int r;
       while ((r = read_header(entry, nullptr)) == 0) {
+        chain.member(path, entry.path, g_member.flags, g_member.extended_file_position,
+                     g_member.method == 0 ? g_member.compressed_size : g_member.original_size, problems);
         MemberNameRules::Finding f = rules->add(entry.path);
         if (f.long_name) problems.push_back(std::string(entry.path) + ": not a DOS 8.3 name");
         for (const std::string& e : f.errors) problems.push_back(std::string(entry.path) + ": " + e);
@@ -286,6 +294,7 @@ void check_archive_layout(const std::string& dos_path, int32_t start, bool need_
     }
     if (!next_volume(path, continues, walk)) break;
   }
+  chain.end(path, problems);
 }
 
 }  // namespace kel::pack
