@@ -6,7 +6,13 @@ namespace kel {
 namespace {
 
 uint8_t fetch_byte(ClearStream& s) {
-  if (s.left == 0 || failed(s)) return 0;
+  if (failed(s)) return 0;
+  if (s.left == 0) {
+    // Past the member: the look-ahead may fetch a couple of bytes that no symbol
+    // uses; a member that needs more is damaged, and decoding stops here.
+    if (++s.beyond > kReadAheadBytes) fail(s, DecodeError::overrun);
+    return 0;
+  }
   if (s.next == s.end && !s.source->next(s.next, s.end, s.left)) {
     s.next = s.end = nullptr;
     fail(s, DecodeError::truncated);

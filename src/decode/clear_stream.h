@@ -1,6 +1,7 @@
 // The stream under the clear decoders: bits in, most significant bit of each byte
 // first, and the ring out. Past the member's packed size the stream reads as zero
-// bits and the source is not touched. The first failure sticks: later reads give
+// bits and the source is not touched; a member whose bits run on beyond the few
+// that its look-ahead may fetch fails as overrun. The first failure sticks: later reads give
 // zero bits, and nothing more leaves the ring, so a decoder's loop may stop at
 // its next check with the same output as if it had stopped at once.
 #pragma once
@@ -19,6 +20,7 @@ struct ClearStream {
   const uint8_t* next = nullptr;
   const uint8_t* end = nullptr;
   uint32_t left = 0;         // packed bytes of the member not yet taken into the bits
+  uint32_t beyond = 0;       // zero bytes fetched past the member's packed bytes
   // Bits.
   uint16_t lookahead = 0;    // the next 16 bits of the stream, the next bit in bit 15
   uint8_t pending_byte = 0;  // the byte fetched last
