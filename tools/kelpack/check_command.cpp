@@ -18,6 +18,8 @@ namespace {
 
 constexpr size_t kMaxPrograms = 10;
 
+}  // namespace
+
 // The catalog of an image: the first member of RESOURCE.ARJ, decoded as the
 // installer loads it.
 void check_image_catalog(const std::string& dos, const Part& part, Problems& problems, size_t& heap) {
@@ -33,8 +35,6 @@ void check_image_catalog(const std::string& dos, const Part& part, Problems& pro
   check_catalog(std::vector<uint8_t>(g_memory_block, g_memory_block + size), problems);
   heap += dos_heap_of_catalog(size);
 }
-
-}  // namespace
 
 int check_command(const std::string& file) {
   std::string dos = open_session(file);

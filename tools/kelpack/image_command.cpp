@@ -32,8 +32,8 @@ std::vector<uint8_t> installer_engine(const std::string& code, uint32_t* locator
 }
 
 int image_command(const ImageOptions& o) {
-  if (o.archives.empty() || o.output.empty()) {
-    std::fprintf(stderr, "kelpack image: needs --output FILE and at least one archive\n");
+  if ((o.archives.empty() && o.beside.empty()) || o.output.empty()) {
+    std::fprintf(stderr, "kelpack image: needs --output FILE and at least one archive (in it, or --beside it)\n");
     return kExitUsage;
   }
   if (o.archives.size() > kMaxPrograms) {
@@ -47,19 +47,36 @@ int image_command(const ImageOptions& o) {
     return kExitUsage;
   }
   if (!image_inputs_sound(o)) return kExitDamage;
+  std::vector<uint8_t> image;
+  std::string error;
+  if (!build_installer_image(o, image, error)) {
+    std::fprintf(stderr, "kelpack image: %s\n", error.c_str());
+    return kExitDamage;
+  }
+  StagedOutputs outputs;
+  std::FILE* out = outputs.open(o.output, error);
+  if (out != nullptr && std::fwrite(image.data(), 1, image.size(), out) != image.size())
+    error = host_error(o.output, errno);
+  if (!error.empty() || !outputs.commit(error)) {
+    std::fprintf(stderr, "kelpack image: %s\n", error.c_str());
+    return kExitDamage;
+  }
+  return kExitOk;
+}
+
+bool build_installer_image(const ImageOptions& o, std::vector<uint8_t>& image, std::string& error) {
   std::vector<uint8_t> catalog;
   std::string catalog_name = "INST_ENG.RSC";
   if (o.catalog.empty()) {
     catalog.assign(kShippedCatalog, kShippedCatalog + kShippedCatalogSize);
   } else {
-    std::string error;
     if (!read_host_file(o.catalog, catalog, error)) {
-      std::fprintf(stderr, "kelpack image: %s (the catalog)\n", error.c_str());
-      return kExitDamage;
+      error += " (the catalog)";
+      return false;
     }
     if (catalog.size() > 65534) {
-      std::fprintf(stderr, "kelpack image: %s: a catalog holds at most 65534 bytes\n", o.catalog.c_str());
-      return kExitDamage;
+      error = o.catalog + ": a catalog holds at most 65534 bytes";
+      return false;
     }
     catalog_name = std::filesystem::path(o.catalog).filename().string();
     for (char& c : catalog_name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -71,47 +88,30 @@ int image_command(const ImageOptions& o) {
   std::vector<uint8_t> resource = resource_archive(catalog_name, catalog, now);
 
   uint32_t locator_at = 0;
-  std::vector<uint8_t> image;
   if (o.engine.empty()) {
     image = installer_engine(o.code, &locator_at);
   } else {
     std::vector<uint8_t> engine;
-    std::string error;
     if (read_host_file(o.engine, engine, error)) image = installer_engine(std::move(engine), o.code, &locator_at);
     if (image.empty()) {
-      std::fprintf(stderr, "kelpack image: %s: not a DOS engine (an MZ file with room for the locator)\n",
-                   o.engine.c_str());
-      return kExitDamage;
+      error = o.engine + ": not a DOS engine (an MZ file with room for the locator)";
+      return false;
     }
   }
   start_payload_directory(image, locator_at, static_cast<uint32_t>(o.archives.size() + 1));
   append_payload_entry(image, "RESOURCE.ARJ", resource, now);
   for (const std::string& archive : o.archives) {
     std::vector<uint8_t> bytes;
-    std::string error;
-    if (!read_host_file(archive, bytes, error)) {
-      std::fprintf(stderr, "kelpack image: %s\n", error.c_str());
-      return kExitDamage;
-    }
+    if (!read_host_file(archive, bytes, error)) return false;
     std::string name = std::filesystem::path(archive).filename().string();
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (!fits_8_3(name) || name == "RESOURCE.ARJ") {
-      std::fprintf(stderr, "kelpack image: %s: a payload name must be a DOS 8.3 name other than RESOURCE.ARJ\n",
-                   archive.c_str());
-      return kExitDamage;
+      error = archive + ": a payload name must be a DOS 8.3 name other than RESOURCE.ARJ";
+      return false;
     }
     append_payload_entry(image, name, bytes, now);
   }
-  StagedOutputs outputs;
-  std::string error;
-  std::FILE* out = outputs.open(o.output, error);
-  if (out != nullptr && std::fwrite(image.data(), 1, image.size(), out) != image.size())
-    error = host_error(o.output, errno);
-  if (!error.empty() || !outputs.commit(error)) {
-    std::fprintf(stderr, "kelpack image: %s\n", error.c_str());
-    return kExitDamage;
-  }
-  return kExitOk;
+  return true;
 }
 
 }  // namespace kel::pack
