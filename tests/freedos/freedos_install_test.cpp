@@ -193,5 +193,63 @@ TEST(FreeDos, EscapeAndBreaksEndAsEscape) {
   EXPECT_EQ(disk_read(b.disks.hard_disk, "MENU.TXT"), "0\r\n");
 }
 
+// A menu install whose run command goes through FreeDOS's COMMAND.COM (a
+// batch file that waits for a key) and returns to the menu; then targets that
+// refuse the files: a disk too full for them and a write-protected one. The
+// partial file is removed, DOS never asks "Abort, Retry, Fail?", and -F ends
+// with status 2.
+TEST(FreeDos, RunCommandReturnsAndRefusingTargetsFailCleanly) {
+  Bench b;
+  ASSERT_NO_FATAL_FAILURE(b.archive("RUN", "-m1", "#DIR RUN\n#TITLE Run me\n#EXEC C:\\SRC\\RAN.BAT\n", "sub/deep/x.txt"));
+  write_noise(b.tree + "/NOISE.DAT", 100000, 5);
+  ASSERT_NO_FATAL_FAILURE(b.archive("FULL", "-m1 -r -2d", "#DIR FULL\n"));
+  ASSERT_NO_FATAL_FAILURE(b.image({"RUN", "FULL"}));
+  write_file(b.at("RAN.BAT"), "@ECHO OFF\r\nECHO RAN> C:\\EXEC.TXT\r\nCD> C:\\WHERE.TXT\r\nPAUSE\r\n");
+  make_hard_disk(b.disks.hard_disk, {{"SRC\\SETUP.EXE", b.at("SETUP.EXE")}, {"SRC\\RAN.BAT", b.at("RAN.BAT")}});
+  // A 360 KB floppy with 30 KB left, and a write-protected one.
+  write_noise(b.at("filler"), 330000, 3);
+  std::string full = b.at("full.img"), locked = b.at("locked.img");
+  make_floppy(full, {{"FILLER", b.at("filler")}}, 360);
+  make_floppy(locked, {}, 360);
+  std::vector<uint8_t> locked_before = read_file(locked);
+  b.disks.floppy_b = full;
+  make_freedos_boot_floppy(
+      b.disks.boot,
+      autoexec({{"C:", "C:\\SRC\\SETUP.EXE"}, errorlevel_lines("C:\\MENU.TXT"),
+                {"C:\\SRC\\SETUP.EXE -F FULL -O B:\\"}, errorlevel_lines("C:\\FULL.TXT"),
+                {"ECHO LOCK", "PAUSE", "A:\\RESET.COM", "C:\\SRC\\SETUP.EXE -F FULL -O B:\\"},
+                errorlevel_lines("C:\\LOCKED.TXT")}));
+  FreeDos dos(b.work);
+  dos.watch_for(kDosQuestions);
+  ASSERT_TRUE(dos.boot(b.disks));
+  ASSERT_TRUE(dos.wait_for_text("Run me")) << dos.last_screen().text();
+  ASSERT_TRUE(dos.key("ret"));
+  ASSERT_TRUE(dos.wait_for_text("C:\\KEL\\RUN")) << dos.last_screen().text();
+  ASSERT_TRUE(dos.key("ret"));
+  ASSERT_TRUE(dos.wait_for_text("Press any key to continue")) << dos.last_screen().text();
+  ASSERT_TRUE(dos.key("ret"));
+  // Back in the menu, drawn anew.
+  ASSERT_TRUE(dos.wait_until_gone("Press any key to continue")) << dos.last_screen().text();
+  ASSERT_TRUE(dos.wait_for_text("Welcome")) << dos.last_screen().text();
+  ASSERT_TRUE(dos.key("esc"));
+  ASSERT_TRUE(dos.wait_for_text("LOCK")) << dos.last_screen().text();
+  ASSERT_TRUE(dos.change_floppy(1, locked, true));
+  ASSERT_TRUE(dos.key("ret"));
+  ASSERT_TRUE(dos.wait_for_exit(90)) << dos.last_screen().text();
+  EXPECT_EQ(dos.seen_unwanted(), "");
+  EXPECT_EQ(disk_read(b.disks.hard_disk, "MENU.TXT"), "0\r\n");
+  EXPECT_EQ(disk_read(b.disks.hard_disk, "EXEC.TXT"), "RAN\r\n");
+  EXPECT_EQ(disk_read(b.disks.hard_disk, "WHERE.TXT"), "C:\\KEL\\RUN\r\n");
+  EXPECT_EQ(disk_read(b.disks.hard_disk, "FULL.TXT"), "2\r\n");
+  EXPECT_EQ(disk_read(b.disks.hard_disk, "LOCKED.TXT"), "2\r\n");
+  // On the full disk: what fitted is whole, the file that did not fit is gone.
+  auto whole = tree_files(b.tree, "FULL");
+  auto written = installed(full, "FULL");
+  EXPECT_FALSE(written.empty());
+  EXPECT_EQ(written.count("FULL\\NOISE.DAT"), 0u);
+  for (const auto& [path, bytes] : written) EXPECT_EQ(bytes, whole[path]) << path;
+  EXPECT_TRUE(read_file(locked) == locked_before) << "the write-protected disk was written";
+}
+
 }  // namespace
 }  // namespace kel

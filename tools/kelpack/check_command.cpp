@@ -9,13 +9,13 @@
 #include "archive/input.h"
 #include "console/recovery.h"
 #include "format/payload.h"
+#include "checks/archive_test.h"
 #include "checks/install_checks.h"
 #include "checks/script_display_checks.h"
 #include "checks/ship_checks.h"
 #include "host/host_paths.h"
 #include "host/progress_bar.h"
 #include "host/session.h"
-#include "inspect.h"
 
 namespace kel::pack {
 namespace {
@@ -119,5 +119,7 @@ int check_command(const std::string& given) {
   progress().finish();
   return report(file, problems, warnings, faults);
 }
+
+int test_command(const std::string& file) { return check_command(file); }
 
 }  // namespace kel::pack

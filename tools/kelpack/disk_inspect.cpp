@@ -7,6 +7,7 @@
 #include "disk/fat12_reader.h"
 #include "format/dos_time.h"
 #include "host/host_read.h"
+#include "check_command.h"
 #include "inspect.h"
 #include "checks/install_checks.h"
 #include "host/session.h"

@@ -11,17 +11,45 @@
 #include "console/screen.h"
 #include "platform/drives.h"
 #include "platform/linux/signals.h"
-#include "host/host_paths.h"
 #include "host/host_read.h"
 #include "host/progress_bar.h"
 #include "host/session.h"
+#include "host/host_paths.h"
 #include "host/set_start.h"
+#include "checks/archive_test.h"
 #include "image_parts.h"
-#include "inspect.h"
 #include "platform/linux/batch_console.h"
 #include "platform/video.h"
 
 namespace kel::pack {
+namespace {
+
+// The file on drive A: and the folder as drive C:, the folder made when it is
+// missing; kExitOk with the file's DOS path in dos.
+int map_drives(const std::string& file, const std::string& directory, std::string& dos) {
+  std::string error;
+  if (!host_file_readable(file, error)) {
+    std::fprintf(stderr, "kelpack: %s\n", error.c_str());
+    return kExitDamage;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(directory, ec);
+  if (!std::filesystem::is_directory(directory)) {
+    std::fprintf(stderr, "kelpack: %s: cannot make the folder: %s\n", directory.c_str(),
+                 ec ? ec.message().c_str() : "a file of that name is in the way");
+    return kExitUsage;
+  }
+  platform::drives_map('C', directory);
+  host_paths_map('C', directory);
+  dos = map_host_file('A', file);
+  if (dos.empty()) {
+    std::fprintf(stderr, "kelpack: %s: path too long for the installer (79 characters)\n", file.c_str());
+    return kExitUsage;
+  }
+  return kExitOk;
+}
+
+}  // namespace
 
 int extract_command(const std::string& given, const std::string& directory) {
   start_session();
@@ -38,24 +66,9 @@ int extract_command(const std::string& given, const std::string& directory) {
     return kExitDamage;
   }
   if (!note.empty()) std::fprintf(stderr, "kelpack: note: %s\n", note.c_str());
-  if (!host_file_readable(file, error)) {
-    std::fprintf(stderr, "kelpack: %s\n", error.c_str());
-    return kExitDamage;
-  }
-  std::error_code ec;
-  std::filesystem::create_directories(directory, ec);
-  if (!std::filesystem::is_directory(directory)) {
-    std::fprintf(stderr, "kelpack: %s: cannot make the folder: %s\n", directory.c_str(),
-                 ec ? ec.message().c_str() : "a file of that name is in the way");
-    return kExitUsage;
-  }
-  platform::drives_map('C', directory);
-  host_paths_map('C', directory);
-  std::string dos = map_host_file('A', file);
-  if (dos.empty()) {
-    std::fprintf(stderr, "kelpack: %s: path too long for the installer (79 characters)\n", file.c_str());
-    return kExitUsage;
-  }
+  std::string dos;
+  if (int status = map_drives(file, directory, dos); status != kExitOk) return status;
+  // An image: its parts, the catalog and each program archive.
   std::vector<Part> parts;
   std::string code;
   if (payload_of(dos, parts, code)) {

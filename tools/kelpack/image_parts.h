@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "inspect.h"
+#include "checks/archive_test.h"
 
 namespace kel::pack {
 

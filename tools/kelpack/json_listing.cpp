@@ -11,7 +11,7 @@
 #include "console/recovery.h"
 #include "format/dos_time.h"
 #include "host/host_paths.h"
-#include "inspect.h"
+#include "checks/archive_test.h"
 #include "platform/linux/cp437.h"
 #include "resources/install_script.h"
 #include "host/session.h"

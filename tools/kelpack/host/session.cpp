@@ -1,5 +1,6 @@
 #include "host/session.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "resources/catalog.h"
 #include "resources/shipped_catalog.h"
 #include "host/host_paths.h"
+#include "host/host_read.h"
+#include "host/set_start.h"
 #include "host/progress_bar.h"
 
 namespace kel::pack {
@@ -42,6 +45,26 @@ std::string map_host_file(char letter, const std::string& host_file) {
 std::string message(int number) {
   const char* text = message_text(static_cast<int16_t>(number));
   return text != nullptr ? text : "";
+}
+
+std::string open_session(std::string& file) {
+  start_session();
+  // A later volume of a set: the set is read from its first volume.
+  std::string note, error;
+  std::string first = set_start(file, note, error);
+  if (first.empty()) {
+    std::fprintf(stderr, "kelpack: %s\n", error.c_str());
+    return "";
+  }
+  if (!note.empty()) std::fprintf(stderr, "kelpack: note: %s\n", note.c_str());
+  file = first;
+  if (!host_file_readable(file, error)) {
+    std::fprintf(stderr, "kelpack: %s\n", error.c_str());
+    return "";
+  }
+  std::string dos = map_host_file('A', file);
+  if (dos.empty()) std::fprintf(stderr, "kelpack: %s: path too long for the installer (79 characters)\n", file.c_str());
+  return dos;
 }
 
 }  // namespace kel::pack
