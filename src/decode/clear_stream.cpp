@@ -2,10 +2,11 @@
 
 #include <cstring>
 
-namespace kel {
-namespace {
+#include "decode/ring_moves.h"
 
-uint8_t fetch_byte(ClearStream& s) {
+namespace kel {
+
+uint8_t fetch_byte_slow(ClearStream& s) {
   if (s.left == 0 || failed(s)) return 0;
   if (s.next == s.end && !s.source->next(s.next, s.end, s.left)) {
     s.next = s.end = nullptr;
@@ -16,26 +17,24 @@ uint8_t fetch_byte(ClearStream& s) {
   return *s.next++;
 }
 
-}  // namespace
-
 void stream_begin(ClearStream& s, ByteSource& source, uint32_t packed_size, RingByte* ring, OutputSink& sink) {
   s = ClearStream{};
   s.source = &source;
   s.left = packed_size;
   s.ring = ring;
   s.sink = &sink;
-  skip_bits(s, 16);
+  skip_bits(s, 0);  // the look-ahead word: two bytes
 }
 
 // Sends the first n bytes of the ring to the sink.
 static void ring_out(ClearStream& s, int n) {
 #if KEL_HOST_DOS
-  // The sink takes bytes of the data segment: the ring goes out through a small
+  // The sink takes bytes of the data segment: the ring goes out through a
   // buffer there.
-  uint8_t piece[512];
+  uint8_t piece[1024];
   for (int at = 0; at < n; at += static_cast<int>(sizeof piece)) {
     int count = n - at < static_cast<int>(sizeof piece) ? n - at : static_cast<int>(sizeof piece);
-    for (int i = 0; i < count; ++i) piece[i] = s.ring[at + i];
+    ring_to_data(piece, s.ring + at, static_cast<uint32_t>(count));
     s.sink->take(piece, static_cast<uint32_t>(count));
   }
 #else
@@ -52,30 +51,9 @@ uint32_t stream_end(ClearStream& s) {
   return s.left;
 }
 
-void skip_bits(ClearStream& s, int n) {
-  s.lookahead = static_cast<uint16_t>(n >= 16 ? 0 : s.lookahead << n);
-  while (n > s.pending_bits) {
-    n -= s.pending_bits;
-    s.lookahead |= static_cast<uint16_t>(s.pending_byte << n);
-    s.pending_byte = fetch_byte(s);
-    s.pending_bits = 8;
-  }
-  s.pending_bits = static_cast<int16_t>(s.pending_bits - n);
-  s.lookahead |= static_cast<uint16_t>(s.pending_byte >> s.pending_bits);
-}
-
-uint16_t take_bits(ClearStream& s, int n) {
-  uint16_t value = n == 0 ? 0 : static_cast<uint16_t>(s.lookahead >> (16 - n));
-  skip_bits(s, n);
-  return value;
-}
-
-void ring_put(ClearStream& s, uint8_t byte) {
-  s.ring[s.position] = byte;
-  if (++s.position == kRingSize) {
-    s.position = 0;
-    if (!failed(s)) ring_out(s, kRingSize);
-  }
+void ring_wrap(ClearStream& s) {
+  s.position = 0;
+  if (!failed(s)) ring_out(s, kRingSize);
 }
 
 void ring_copy(ClearStream& s, int i, int length) {

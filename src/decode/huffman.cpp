@@ -2,15 +2,17 @@
 
 #include <cstring>
 
+#include "decode/ring_moves.h"
+
 namespace kel {
 namespace {
 
 constexpr int kMatchWithoutWrap = kRingSize - 256 - 1;  // 26367
 
-// Looks a symbol up without consuming its code: table first, then the tree,
-// one bit per step. A path that leaves the tree is a damaged code (symbol 0).
-uint16_t lookup(ClearStream& s, const HuffmanState& h, const uint16_t* table, int table_bits, int symbol_count) {
-  uint16_t entry = table[s.lookahead >> (16 - table_bits)];
+// The rest of a code longer than its table: one bit per step through the tree
+// below the table entry. A path that leaves the tree is a damaged code (symbol 0).
+__attribute__((noinline)) uint16_t walk_tree(ClearStream& s, const HuffmanState& h, uint16_t entry, int table_bits,
+                                             int symbol_count) {
   uint16_t mask = static_cast<uint16_t>(1u << (15 - table_bits));
   int steps = 0;
   while (entry >= symbol_count) {
@@ -18,10 +20,19 @@ uint16_t lookup(ClearStream& s, const HuffmanState& h, const uint16_t* table, in
       fail(s, DecodeError::bad_code);
       return 0;
     }
-    entry = (s.lookahead & mask) ? h.right[entry] : h.left[entry];
+    entry = (lookahead(s) & mask) ? h.right[entry] : h.left[entry];
     mask = static_cast<uint16_t>(mask >> 1);
   }
   return entry;
+}
+
+// Looks a symbol up without consuming its code: the table holds every code up to
+// table_bits long, the tree the longer ones.
+inline uint16_t lookup(ClearStream& s, const HuffmanState& h, const uint16_t* table, int table_bits,
+                       int symbol_count) {
+  uint16_t entry = table[lookahead(s) >> (16 - table_bits)];
+  if (entry < symbol_count) return entry;
+  return walk_tree(s, h, entry, table_bits, symbol_count);
 }
 
 // Reads the lengths of the code-length code (19 symbols, a zero run after index 3)
@@ -38,11 +49,11 @@ void read_small_lengths(ClearStream& s, HuffmanState& h, int symbol_count, int c
   if (n > symbol_count) return fail(s, DecodeError::bad_code);
   int i = 0;
   while (i < n) {
-    int c = s.lookahead >> 13;
+    int c = lookahead(s) >> 13;
     if (c == 7) {
       // Lengths of 7 and more: a run of 1 bits behind the three, closed by a 0.
       uint16_t mask = 1u << 12;
-      while (mask & s.lookahead) {
+      while (mask & lookahead(s)) {
         mask = static_cast<uint16_t>(mask >> 1);
         ++c;
       }
@@ -89,15 +100,20 @@ void read_char_lengths(ClearStream& s, HuffmanState& h) {
     fail(s, DecodeError::bad_code);
 }
 
+// Reads a block's code tables (before its first symbol).
+__attribute__((noinline)) void read_block_head(ClearStream& s, HuffmanState& h) {
+  // A block size field of 0 stands for 65536 symbols: the count wraps.
+  h.block_left = take_bits(s, 16);
+  read_small_lengths(s, h, kLengthCodeSymbols, kSmallCountBits, kSpecialIndex);
+  if (!failed(s)) read_char_lengths(s, h);
+  if (!failed(s)) read_small_lengths(s, h, kPositionSymbols, kSmallCountBits, -1);
+}
+
 // The next literal or length symbol; a block's code tables are read before its
 // first symbol. Undefined (0) once the stream has failed.
-uint16_t decode_char(ClearStream& s, HuffmanState& h) {
+inline uint16_t decode_char(ClearStream& s, HuffmanState& h) {
   if (h.block_left == 0) {
-    // A block size field of 0 stands for 65536 symbols: the count wraps.
-    h.block_left = take_bits(s, 16);
-    read_small_lengths(s, h, kLengthCodeSymbols, kSmallCountBits, kSpecialIndex);
-    if (!failed(s)) read_char_lengths(s, h);
-    if (!failed(s)) read_small_lengths(s, h, kPositionSymbols, kSmallCountBits, -1);
+    read_block_head(s, h);
     if (failed(s)) return 0;
   }
   --h.block_left;
@@ -107,7 +123,7 @@ uint16_t decode_char(ClearStream& s, HuffmanState& h) {
   return c;
 }
 
-uint16_t decode_position(ClearStream& s, HuffmanState& h) {
+inline uint16_t decode_position(ClearStream& s, HuffmanState& h) {
   uint16_t j = lookup(s, h, h.small_table, kSmallTableBits, kPositionSymbols);
   if (failed(s)) return 0;
   skip_bits(s, h.small_lengths[j]);
@@ -201,9 +217,9 @@ void decode_huffman(ClearStream& s, HuffmanState& h, int32_t original_size) {
     if (i < 0) i += kRingSize;
     int r = s.position;
     if (r > i && r < kMatchWithoutWrap) {
-      // Neither end wraps and the ring cannot fill: a plain forward copy.
-      while (--length >= 0) s.ring[r++] = s.ring[i++];
-      s.position = r;
+      // Neither end wraps and the ring cannot fill: a block copy.
+      ring_forward(s.ring, r, i, length);
+      s.position = r + length;
     } else {
       ring_copy(s, i, length);
     }

@@ -11,7 +11,7 @@ struct Method4Bits {
   int16_t bit_count = 0;   // valid bits in bit_word
 
   void refill() {
-    bit_word = static_cast<uint16_t>(bit_word | (s.lookahead >> bit_count));
+    bit_word = static_cast<uint16_t>(bit_word | (lookahead(s) >> bit_count));
     skip_bits(s, 16 - bit_count);
     bit_count = 16;
   }
