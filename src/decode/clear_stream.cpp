@@ -7,13 +7,17 @@
 namespace kel {
 
 uint8_t fetch_byte_slow(ClearStream& s) {
-  if (s.left == 0 || failed(s)) return 0;
-  if (s.next == s.end && !s.source->next(s.next, s.end, s.left)) {
-    s.next = s.end = nullptr;
-    fail(s, DecodeError::truncated);
-    return 0;
+  if (failed(s)) return 0;
+  if (s.next == s.end) {
+    if (s.left == 0) return 0;  // past the member's packed bytes
+    if (!s.source->next(s.next, s.end, s.left)) {
+      s.next = s.end = s.view_end = nullptr;
+      fail(s, DecodeError::truncated);
+      return 0;
+    }
+    s.view_end = s.end;
+    s.left -= static_cast<uint32_t>(s.end - s.next);
   }
-  --s.left;
   return *s.next++;
 }
 
@@ -46,9 +50,10 @@ uint32_t stream_end(ClearStream& s) {
   if (!failed(s) && s.position != 0) ring_out(s, s.position);
   // Bytes handed out but not taken go back, so the input stands where a reader
   // of one byte at a time would have left it.
-  if (s.next != s.end) s.source->move(-static_cast<int32_t>(s.end - s.next));
-  s.next = s.end = nullptr;
-  return s.left;
+  uint32_t unread = static_cast<uint32_t>(s.view_end - s.next);
+  if (unread != 0) s.source->move(-static_cast<int32_t>(unread));
+  s.next = s.end = s.view_end = nullptr;
+  return s.left + unread;
 }
 
 void ring_wrap(ClearStream& s) {

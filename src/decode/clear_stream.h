@@ -22,8 +22,9 @@ struct ClearStream {
   // Input: the view the source handed out last, and what is left of the member.
   ByteSource* source = nullptr;
   const uint8_t* next = nullptr;
-  const uint8_t* end = nullptr;
-  uint32_t left = 0;         // packed bytes of the member not yet taken into the bits
+  const uint8_t* end = nullptr;       // where reads of the view stop (at next once failed)
+  const uint8_t* view_end = nullptr;  // the view's end
+  uint32_t left = 0;         // packed bytes of the member the source has not handed out
   // Bits: the next bits of the stream from bit 31 down, count of them valid (16
   // to 23 between reads: the look-ahead word and the rest of the byte fetched last).
   uint32_t bits = 0;
@@ -44,6 +45,7 @@ uint32_t stream_end(ClearStream& s);
 
 inline void fail(ClearStream& s, DecodeError error) {
   if (s.error == DecodeError::none) s.error = error;
+  s.end = s.next;  // later reads give zero bits
 }
 inline bool failed(const ClearStream& s) { return s.error != DecodeError::none; }
 
@@ -51,14 +53,7 @@ inline bool failed(const ClearStream& s) { return s.error != DecodeError::none; 
 // has failed (zero then).
 uint8_t fetch_byte_slow(ClearStream& s);
 
-inline uint8_t fetch_byte(ClearStream& s) {
-  // A view never holds more than the member's bytes left.
-  if (s.next != s.end && !failed(s)) {
-    --s.left;
-    return *s.next++;
-  }
-  return fetch_byte_slow(s);
-}
+inline uint8_t fetch_byte(ClearStream& s) { return s.next != s.end ? *s.next++ : fetch_byte_slow(s); }
 
 // The next 16 bits of the stream, the next bit in bit 15.
 inline uint16_t lookahead(const ClearStream& s) { return static_cast<uint16_t>(s.bits >> 16); }
@@ -78,6 +73,42 @@ inline uint16_t take_bits(ClearStream& s, int n) {
   skip_bits(s, n);
   return value;
 }
+
+// The stream's input in locals, for a decoder's inner loop: taken from the stream
+// and put back before anything else reads it.
+struct StreamRegisters {
+  uint32_t bits;
+  int count;
+  const uint8_t* next;
+  const uint8_t* end;
+
+  explicit StreamRegisters(const ClearStream& s) : bits(s.bits), count(s.count), next(s.next), end(s.end) {}
+  void put_back(ClearStream& s) const {
+    s.bits = bits;
+    s.count = count;
+    s.next = next;
+  }
+  // As skip_bits; false when the stream has failed (the bits are then undefined).
+  inline bool skip(ClearStream& s, int n) {
+    bits <<= n;
+    count -= n;
+    while (count < 16) {
+      uint32_t byte;
+      if (next != end) {
+        byte = *next++;
+      } else {
+        put_back(s);
+        byte = fetch_byte_slow(s);
+        if (failed(s)) return false;
+        next = s.next;
+        end = s.end;
+      }
+      bits |= byte << (24 - count);
+      count += 8;
+    }
+    return true;
+  }
+};
 
 // Sends the whole ring out (it is full) and starts it again.
 void ring_wrap(ClearStream& s);

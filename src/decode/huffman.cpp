@@ -100,23 +100,18 @@ void read_char_lengths(ClearStream& s, HuffmanState& h) {
     fail(s, DecodeError::bad_code);
 }
 
-// Reads a block's code tables (before its first symbol).
+// Reads a block's size and code tables.
 __attribute__((noinline)) void read_block_head(ClearStream& s, HuffmanState& h) {
-  // A block size field of 0 stands for 65536 symbols: the count wraps.
   h.block_left = take_bits(s, 16);
   read_small_lengths(s, h, kLengthCodeSymbols, kSmallCountBits, kSpecialIndex);
   if (!failed(s)) read_char_lengths(s, h);
   if (!failed(s)) read_small_lengths(s, h, kPositionSymbols, kSmallCountBits, -1);
 }
 
-// The next literal or length symbol; a block's code tables are read before its
-// first symbol. Undefined (0) once the stream has failed.
+// The next literal or length symbol of the block. Undefined (0) once the stream
+// has failed.
 inline uint16_t decode_char(ClearStream& s, HuffmanState& h) {
-  if (h.block_left == 0) {
-    read_block_head(s, h);
-    if (failed(s)) return 0;
-  }
-  --h.block_left;
+  --h.block_left;  // a block of 65536 symbols counts from 0
   uint16_t c = lookup(s, h, h.char_table, kCharTableBits, kCharSymbols);
   if (failed(s)) return 0;
   skip_bits(s, h.char_lengths[c]);
@@ -195,10 +190,91 @@ bool build_decode_table(HuffmanState& h, int symbol_count, const uint8_t* length
   return true;
 }
 
+namespace {
+
+// Symbols while neither the block, the member's size nor the ring's end is near:
+// literals and matches with every read in locals and one check a symbol. Stops
+// before the first symbol for which any of these is near, and at a failure.
+void symbol_run(ClearStream& s, HuffmanState& h, int32_t& count, int32_t original_size) {
+  int32_t room = original_size - count - 256;  // no match is cut short before this
+  int stop = kMatchWithoutWrap;                 // no match wraps or fills the ring before this
+  if (room < stop - s.position) stop = s.position + room;
+  if (s.position >= stop) return;
+  StreamRegisters in(s);
+  RingByte* const ring = s.ring;
+  RingByte* at = ring + s.position;
+  RingByte* const start = at;
+  RingByte* const end = ring + stop;
+  uint16_t block_left = h.block_left;
+  do {
+    uint16_t c = h.char_table[in.bits >> (32 - kCharTableBits)];
+    if (c >= kCharSymbols) {
+      in.put_back(s);
+      c = walk_tree(s, h, c, kCharTableBits, kCharSymbols);
+      if (failed(s)) break;
+    }
+    if (!in.skip(s, h.char_lengths[c])) break;
+    if (c <= 255) {
+      *at++ = static_cast<uint8_t>(c);
+      continue;
+    }
+    uint16_t j = h.small_table[in.bits >> (32 - kSmallTableBits)];
+    if (j >= kPositionSymbols) {
+      in.put_back(s);
+      j = walk_tree(s, h, j, kSmallTableBits, kPositionSymbols);
+      if (failed(s)) break;
+    }
+    if (!in.skip(s, h.small_lengths[j])) break;
+    uint32_t position = j;
+    if (j > 1) {
+      position = (1u << (j - 1)) + (in.bits >> (33 - j));
+      if (!in.skip(s, j - 1)) break;
+    }
+    if (position >= static_cast<uint32_t>(kRingSize)) {
+      in.put_back(s);
+      fail(s, DecodeError::bad_code);
+      break;
+    }
+    int length = c - 253;
+    int to = static_cast<int>(at - ring);
+    int from = to - static_cast<int>(position) - 1;
+    if (from >= 0) {
+      ring_forward(ring, to, from, length);
+    } else {
+      // The source wraps: byte by byte (the destination neither wraps nor fills).
+      from += kRingSize;
+      for (int k = 0; k < length; ++k) {
+        at[k] = ring[from];
+        if (++from == kRingSize) from = 0;
+      }
+    }
+    at += length;
+  } while (--block_left != 0 && at < end);
+  if (!failed(s)) in.put_back(s);
+  int n = static_cast<int>(at - start);
+  s.position += n;
+  count += n;
+  h.block_left = block_left;
+}
+
+}  // namespace
+
 void decode_huffman(ClearStream& s, HuffmanState& h, int32_t original_size) {
   h.block_left = 0;
   int32_t count = 0;
   while (count < original_size) {
+    if (h.block_left == 0) {
+      // A block's code tables come before its first symbol; a size field of 0
+      // stands for 65536 symbols.
+      read_block_head(s, h);
+      if (failed(s)) return;
+    } else {
+      symbol_run(s, h, count, original_size);
+      if (failed(s)) return;
+      if (count >= original_size) break;
+      if (h.block_left == 0) continue;
+    }
+    // Near an end, or a block's first symbol: one symbol with every check.
     uint16_t c = decode_char(s, h);
     if (failed(s)) return;
     if (c <= 255) {
