@@ -50,6 +50,9 @@ function(kel_dos_program name)
     if(src MATCHES "/runtime/")
       list(APPEND flags -fno-builtin)  # the memory functions must not call themselves
     endif()
+    if(src MATCHES "/crc32\\.cpp$|/decode/(huffman|method4)\\.cpp$")
+      list(APPEND flags -O2)  # the CRC of every byte: speed before size
+    endif()
     add_custom_command(OUTPUT ${obj}
       COMMAND ${KEL_DOS_CLANG} ${flags} -MD -MF ${obj}.d -c ${src} -o ${obj}
       DEPENDS ${src} DEPFILE ${obj}.d
