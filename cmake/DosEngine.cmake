@@ -75,7 +75,7 @@ file(GLOB KEL_DOS_CORE_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/archive/*.cpp ${CMAKE_SOURCE_DIR}/src/decode/*.cpp
   ${CMAKE_SOURCE_DIR}/src/resources/*.cpp ${CMAKE_SOURCE_DIR}/src/console/*.cpp
   ${CMAKE_SOURCE_DIR}/src/shell/*.cpp)
-list(FILTER KEL_DOS_CORE_SOURCES EXCLUDE REGEX "/(decode_ahead|decode_extras|header_peek|[a-z0-9_]*_fast|fast_[a-z0-9_]*)\\.cpp$")
+list(FILTER KEL_DOS_CORE_SOURCES EXCLUDE REGEX "/(decode_ahead|decode_extras|header_peek|output_window|[a-z0-9_]*_fast|fast_[a-z0-9_]*)\\.cpp$")
 file(GLOB KEL_DOS_HOST_SOURCES CONFIGURE_DEPENDS ${KEL_DOS_DIR}/host_*.cpp)
 set(KEL_DOS_ENGINE_SOURCES ${KEL_DOS_CORE_SOURCES} ${KEL_DOS_HOST_SOURCES}
   ${KEL_DOS_DIR}/test_hooks.cpp ${CMAKE_SOURCE_DIR}/src/setup.cpp)

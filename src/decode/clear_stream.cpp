@@ -21,6 +21,29 @@ uint8_t fetch_byte_slow(ClearStream& s) {
   return *s.next++;
 }
 
+static inline uint8_t fetch_byte(ClearStream& s) { return s.next != s.end ? *s.next++ : fetch_byte_slow(s); }
+
+void skip_bits(ClearStream& s, int n) {
+  s.bits <<= n;
+  s.count -= n;
+  while (s.count < 16) {
+    s.bits |= static_cast<uint32_t>(fetch_byte(s)) << (24 - s.count);
+    s.count += 8;
+  }
+}
+
+bool StreamRegisters::fetch_slow(ClearStream& s) {
+  if (failed(s)) return false;  // the stream is no longer this one's to write
+  put_back(s);
+  uint32_t byte = fetch_byte_slow(s);
+  if (failed(s)) return false;
+  next = s.next;
+  end = s.end;
+  bits |= byte << (24 - count);
+  count += 8;
+  return true;
+}
+
 void stream_begin(ClearStream& s, ByteSource& source, uint32_t packed_size, RingByte* ring, OutputSink& sink) {
   s = ClearStream{};
   s.source = &source;

@@ -53,20 +53,11 @@ inline bool failed(const ClearStream& s) { return s.error != DecodeError::none; 
 // has failed (zero then).
 uint8_t fetch_byte_slow(ClearStream& s);
 
-inline uint8_t fetch_byte(ClearStream& s) { return s.next != s.end ? *s.next++ : fetch_byte_slow(s); }
-
 // The next 16 bits of the stream, the next bit in bit 15.
 inline uint16_t lookahead(const ClearStream& s) { return static_cast<uint16_t>(s.bits >> 16); }
 
 // n from 0 to 16.
-inline void skip_bits(ClearStream& s, int n) {
-  s.bits <<= n;
-  s.count -= n;
-  while (s.count < 16) {
-    s.bits |= static_cast<uint32_t>(fetch_byte(s)) << (24 - s.count);
-    s.count += 8;
-  }
-}
+void skip_bits(ClearStream& s, int n);
 
 inline uint16_t take_bits(ClearStream& s, int n) {
   uint16_t value = static_cast<uint16_t>(lookahead(s) >> (16 - n));
@@ -93,21 +84,18 @@ struct StreamRegisters {
     bits <<= n;
     count -= n;
     while (count < 16) {
-      uint32_t byte;
-      if (next != end) {
-        byte = *next++;
+      if (next == end) {
+        if (!fetch_slow(s)) return false;
       } else {
-        put_back(s);
-        byte = fetch_byte_slow(s);
-        if (failed(s)) return false;
-        next = s.next;
-        end = s.end;
+        bits |= static_cast<uint32_t>(*next++) << (24 - count);
+        count += 8;
       }
-      bits |= byte << (24 - count);
-      count += 8;
     }
     return true;
   }
+  // One byte from a new view or past the member's end: false when the stream
+  // has failed.
+  bool fetch_slow(ClearStream& s);
 };
 
 // Sends the whole ring out (it is full) and starts it again.
