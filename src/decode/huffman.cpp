@@ -108,24 +108,6 @@ __attribute__((noinline)) void read_block_head(ClearStream& s, HuffmanState& h) 
   if (!failed(s)) read_small_lengths(s, h, kPositionSymbols, kSmallCountBits, -1);
 }
 
-// The next literal or length symbol of the block. Undefined (0) once the stream
-// has failed.
-inline uint16_t decode_char(ClearStream& s, HuffmanState& h) {
-  --h.block_left;  // a block of 65536 symbols counts from 0
-  uint16_t c = lookup(s, h, h.char_table, kCharTableBits, kCharSymbols);
-  if (failed(s)) return 0;
-  skip_bits(s, h.char_lengths[c]);
-  return c;
-}
-
-inline uint16_t decode_position(ClearStream& s, HuffmanState& h) {
-  uint16_t j = lookup(s, h, h.small_table, kSmallTableBits, kPositionSymbols);
-  if (failed(s)) return 0;
-  skip_bits(s, h.small_lengths[j]);
-  if (j == 0) return 0;
-  return static_cast<uint16_t>((1u << (j - 1)) + take_bits(s, j - 1));
-}
-
 }  // namespace
 
 // Format notes: the code is canonical. start[len] is the first code of each
@@ -192,19 +174,20 @@ bool build_decode_table(HuffmanState& h, int symbol_count, const uint8_t* length
 
 namespace {
 
-// Symbols while neither the block, the member's size nor the ring's end is near:
-// literals and matches with every read in locals and one check a symbol. Stops
-// before the first symbol for which any of these is near, and at a failure.
-void symbol_run(ClearStream& s, HuffmanState& h, int32_t& count, int32_t original_size) {
-  int32_t room = original_size - count - 256;  // no match is cut short before this
-  int stop = kMatchWithoutWrap;                 // no match wraps or fills the ring before this
-  if (room < stop - s.position) stop = s.position + room;
-  if (s.position >= stop) return;
+// Symbols of the block with every read in locals: literals for at most room
+// bytes (the ring's room, within the member's left bytes), matches cut to left.
+// A match near the ring's end or the member's size goes through the ring copy
+// and ends the run. Returns the bytes put into the ring; none more once the
+// stream has failed. Called inside a block (block_left 0: 65536 symbols).
+int symbol_run(ClearStream& s, HuffmanState& h, int room, int32_t left) {
+  int32_t stop = kMatchWithoutWrap;  // no match wraps, fills the ring or is cut short before this
+  if (left - 256 < stop - s.position) stop = s.position + (left - 256);
   StreamRegisters in(s);
   RingByte* const ring = s.ring;
   RingByte* at = ring + s.position;
-  RingByte* const start = at;
-  RingByte* const end = ring + stop;
+  RingByte* const first = at;
+  RingByte* const end = ring + (stop > 0 ? stop : 0);
+  RingByte* const fill = at + room;
   uint16_t block_left = h.block_left;
   do {
     uint16_t c = h.char_table[in.bits >> (32 - kCharTableBits)];
@@ -238,67 +221,55 @@ void symbol_run(ClearStream& s, HuffmanState& h, int32_t& count, int32_t origina
     int length = c - 253;
     int to = static_cast<int>(at - ring);
     int from = to - static_cast<int>(position) - 1;
+    if (at >= end) {
+      // Near an end: the careful copy, which wraps and sends a full ring out.
+      int32_t most = left - static_cast<int32_t>(at - first);
+      if (length > most) length = static_cast<int>(most);
+      in.put_back(s);
+      h.block_left = static_cast<uint16_t>(block_left - 1);
+      s.position = to;
+      ring_copy(s, from < 0 ? from + kRingSize : from, length);
+      return static_cast<int>(at - first) + length;
+    }
     if (from >= 0) {
       ring_forward(ring, to, from, length);
     } else {
-      // The source wraps: byte by byte (the destination neither wraps nor fills).
-      from += kRingSize;
+      from += kRingSize;  // the source wraps; the destination neither wraps nor fills
       for (int k = 0; k < length; ++k) {
         at[k] = ring[from];
         if (++from == kRingSize) from = 0;
       }
     }
     at += length;
-  } while (--block_left != 0 && at < end);
+  } while (--block_left != 0 && at < fill);
   if (!failed(s)) in.put_back(s);
-  int n = static_cast<int>(at - start);
-  s.position += n;
-  count += n;
   h.block_left = block_left;
+  int n = static_cast<int>(at - first);
+  s.position += n;
+  return n;
 }
 
 }  // namespace
 
 void decode_huffman(ClearStream& s, HuffmanState& h, int32_t original_size) {
   h.block_left = 0;
+  bool in_block = false;
   int32_t count = 0;
   while (count < original_size) {
-    if (h.block_left == 0) {
+    if (!in_block) {
       // A block's code tables come before its first symbol; a size field of 0
       // stands for 65536 symbols.
       read_block_head(s, h);
       if (failed(s)) return;
-    } else {
-      symbol_run(s, h, count, original_size);
-      if (failed(s)) return;
-      if (count >= original_size) break;
-      if (h.block_left == 0) continue;
+      in_block = true;
     }
-    // Near an end, or a block's first symbol: one symbol with every check.
-    uint16_t c = decode_char(s, h);
+    int32_t left = original_size - count;
+    int room = kRingSize - s.position;
+    if (room > left) room = static_cast<int>(left);
+    count += symbol_run(s, h, room, left);
     if (failed(s)) return;
-    if (c <= 255) {
-      ring_put(s, static_cast<uint8_t>(c));
-      ++count;
-      continue;
-    }
-    int length = c - 253;
-    int position = decode_position(s, h);
-    if (failed(s)) return;
-    if (position >= kRingSize) return fail(s, DecodeError::bad_code);
-    // The output never grows past the member's original size.
-    if (length > original_size - count) length = original_size - count;
-    count += length;
-    int i = s.position - position - 1;
-    if (i < 0) i += kRingSize;
-    int r = s.position;
-    if (r > i && r < kMatchWithoutWrap) {
-      // Neither end wraps and the ring cannot fill: a block copy.
-      ring_forward(s.ring, r, i, length);
-      s.position = r + length;
-    } else {
-      ring_copy(s, i, length);
-    }
+    if (s.position == kRingSize) ring_wrap(s);
+    in_block = h.block_left != 0;
   }
 }
 

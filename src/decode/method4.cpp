@@ -80,8 +80,8 @@ class Method4Reader {
   }
 
  private:
-  // The word topped up to 16 bits from the stream.
-  void refill() {
+  // The word topped up to 16 bits from the stream (about every other symbol).
+  __attribute__((noinline)) void refill() {
     word_ |= (in_->bits >> 16) >> count_;
     if (!in_->skip(s_, 16 - count_)) ok_ = false;
     count_ = 16;
