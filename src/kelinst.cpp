@@ -62,8 +62,16 @@ bool direct_install(int argc, char** argv) {
 void summarise_named_archives() {
   const kel::ShellState& shell = kel::g_shell;
   int failed = 0;
+  std::string not_tried;
   for (int i = 0; i < shell.named_count; ++i) {
     const kel::ProgramEntry& slot = shell.programs[shell.program_count + i];
+    if (!slot.install_tried) {
+      // The run ended before this one (a fatal message ends a direct install).
+      not_tried += not_tried.empty() ? "" : ", ";
+      not_tried += slot.name;
+      ++failed;
+      continue;
+    }
     std::string where;
     if (slot.dir != nullptr) {
       std::string dos = std::string(shell.program_directory) + slot.dir;
@@ -73,6 +81,7 @@ void summarise_named_archives() {
     std::fprintf(stderr, "kelinst: %s %s%s%s\n", slot.name, slot.install_failed ? "FAILED" : "installed",
                  where.empty() ? "" : slot.install_failed ? ", meant for " : " into ", where.c_str());
   }
+  if (!not_tried.empty()) std::fprintf(stderr, "kelinst: not tried: %s\n", not_tried.c_str());
   if (shell.named_left_out > 0)
     std::fprintf(stderr, "kelinst: %d more named archive%s left out (at most %d)\n", shell.named_left_out,
                  shell.named_left_out == 1 ? "" : "s", kel::kMaxPrograms);

@@ -37,6 +37,16 @@ void set_split_output(char* split_output, const char* path) {
   platform::dos_unfinished_split(split_output);
 }
 
+// A further volume that holds no archive (or no readable main header) ends the
+// install as damaged volumes do: said with the damaged-data message, and the
+// first part of a member that was to go on in it removed. The first volume is
+// the caller's to judge (it read the script from it).
+void give_up_volume(const VolumeWalk& walk, char* split_output) {
+  if (walk.number > 1) show_kept_message(nullptr, 103);
+  if (split_output[0] != '\0') platform::dos_delete(split_output);
+  set_split_output(split_output, "");
+}
+
 }  // namespace
 
 int process_archive(const char* archive_path, int32_t start, const char* target, char* comment) {
@@ -50,6 +60,7 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
   // up at that volume's disk prompt, or a continuation that fails, must not leave
   // its first part behind.
   char split_output[kPathSize] = "";
+  forget_split_member();
 
   for (;;) {
     while (archive_open(entry.archive_path) != 0) {
@@ -68,7 +79,7 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
     // the archive when it is returned to.
     if (find_main_header(walk) < 0) {
       archive_close();
-      set_split_output(split_output, "");
+      give_up_volume(walk, split_output);
       return -1;
     }
     int r = read_header(entry, comment);
@@ -83,6 +94,7 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
     }
     if (r != 0 || comment != nullptr) {
       archive_close();
+      if (r != 0) give_up_volume(walk, split_output);
       return r != 0 ? -1 : 0;
     }
     uint16_t continues = entry.continues;
@@ -121,6 +133,9 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
         }
         r = read_header(entry, nullptr);
       }
+      // A member header that is none, or whose CRC fails: damaged data, said
+      // as the input layer says it.
+      if (r < 0) show_kept_message(nullptr, 103);
     });
     if (kind != kRecoveryFinished) {
       if (kind != kRecoveryErrorPoint || !point_set) {
@@ -143,8 +158,13 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
     set_split_output(split_output, split && g_output_opened ? g_output_path : "");
     forget_output();
     if (!next_volume(entry.archive_path, continues, walk)) {
+      if (split_output[0] == '\0') return 0;
+      // The last volume ends with a member that was to go on: its file is not
+      // whole.
+      show_kept_message(nullptr, 103);
+      platform::dos_delete(split_output);
       set_split_output(split_output, "");
-      return 0;
+      return -1;
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "archive/crc.h"
+#include "archive/existing_file.h"
 #include "archive/input.h"
 #include "archive/member_decoding.h"
 #include "archive/output.h"
@@ -23,36 +24,59 @@ char g_distribution_code[3] = "ZQ";
 
 namespace {
 
-
-// Where the written part of a text member that goes on in the next volume ended.
-// Its continuation's stored position counts the member's own bytes, before each
-// line feed became two: the continuation is written here instead, or it would
-// overwrite the end of the first part.
-struct SplitText {
+// The member that goes on in the next volume: its output path, how many of its
+// own bytes its parts so far hold, and where in the file its next part begins.
+// A continuation must start right there. A text member's stored position counts
+// the member's own bytes, before each line feed became two: its continuation is
+// written where the file's part ended instead, or it would overwrite the end of
+// the first part. A member whose first part was skipped (its file in place) has
+// the rest skipped too: a file this install did not make is never written into.
+enum class SplitState : uint8_t { written, skipped_same, skipped_differing };
+struct SplitMember {
   char path[kPathSize] = "";
-  long long end = -1;
+  uint64_t member_end = 0;
+  long long file_end = -1;  // -1: at member_end
+  SplitState state = SplitState::written;
 };
-SplitText g_split_text;
+SplitMember g_split;
+
+void split_goes_on(const char* path, uint64_t member_end, long long file_end, SplitState state) {
+  std::strcpy(g_split.path, path);
+  g_split.member_end = member_end;
+  g_split.file_end = file_end;
+  g_split.state = state;
+}
+
+// A continuation is damage unless it continues the member that the last volume
+// left unfinished, from the byte where that one stopped (a crafted position
+// would write a file of gigabytes, or a wrong one).
+bool continues_split(const char* path) {
+  return g_split.path[0] != '\0' && std::strcmp(g_split.path, path) == 0 &&
+         g_split.member_end == g_member.extended_file_position;
+}
+
+// The member's bytes as its part writes them: a stored part copies its packed
+// bytes, a packed one decodes to its original size.
+uint32_t member_bytes() { return g_member.method == 0 ? g_member.compressed_size : g_member.original_size; }
 
 bool open_output(const char* path, bool continuation) {
   int handle;
   bool text = g_member.file_type == 1;
   if (!continuation) {
-    g_split_text.end = -1;
     handle = platform::dos_create(path);
   } else {
     // DOS takes the position as a signed 32-bit offset: a negative one is no
-    // place in a file (it would make a file of gigabytes), so the open fails.
+    // place in a file, so the open fails.
     if (g_member.extended_file_position > 0x7FFFFFFFu) return false;
     long long position = g_member.extended_file_position;
-    if (text && g_split_text.end >= 0 && std::strcmp(g_split_text.path, path) == 0) position = g_split_text.end;
-    g_split_text.end = -1;
+    if (text && g_split.file_end >= 0) position = g_split.file_end;
     handle = platform::dos_open(path, platform::OpenAccess::read_write);
     if (handle >= 0 && platform::dos_seek(handle, position, platform::SeekOrigin::start) < 0) {
       platform::dos_close(handle);
       handle = -1;
     }
   }
+  g_split.path[0] = '\0';
   if (handle < 0) return false;
   // A member that goes on in the next volume stays unfinished after this part's
   // file is closed: the host learns it while the file is still open, so that
@@ -65,7 +89,45 @@ bool open_output(const char* path, bool continuation) {
   return true;
 }
 
+// The file is in place already with the member's date and time: the member is
+// not written again. When the file holds what the member holds, it is installed;
+// when not, the install is not complete, and the message is kept to say so.
+void skip_identical(const char* path) {
+  bool goes_on = (g_member.flags & kFlagVolume) != 0;
+  ExistingFile in_place =
+      existing_file_holds(path, 0, g_member.original_size, g_member.file_crc, g_member.file_type == 1, !goes_on);
+  if (in_place.holds) show_message(108, {path});
+  else show_kept_message(nullptr, 108, {path});
+  if (goes_on)
+    split_goes_on(path, member_bytes(), in_place.end,
+                  in_place.holds ? SplitState::skipped_same : SplitState::skipped_differing);
+  skip_member();
+}
+
+// The next part of a member whose first part was skipped: skipped as well, and
+// the file in place read to tell whether it holds this part too.
+void skip_continuation(const char* path) {
+  bool goes_on = (g_member.flags & kFlagVolume) != 0;
+  SplitState state = g_split.state;
+  long long end = -1;
+  if (state == SplitState::skipped_same) {
+    long long from = g_split.file_end >= 0 ? g_split.file_end : static_cast<long long>(g_split.member_end);
+    ExistingFile in_place = existing_file_holds(path, from, g_member.original_size, g_member.file_crc,
+                                                g_member.file_type == 1, !goes_on);
+    end = in_place.end;
+    if (!in_place.holds) {
+      show_kept_message(nullptr, 108, {path});
+      state = SplitState::skipped_differing;
+    }
+  }
+  if (goes_on) split_goes_on(path, g_split.member_end + member_bytes(), end, state);
+  else g_split.path[0] = '\0';
+  skip_member();
+}
+
 }  // namespace
+
+void forget_split_member() { g_split = SplitMember{}; }
 
 void forget_output() {
   g_output_opened = false;
@@ -237,16 +299,25 @@ int extract_file(ArchiveEntry* entry) {
     g_output.output_limit = g_member.original_size;
   } else {
     bool whole = g_member.extended_file_position == 0;
+    bool pending = g_split.path[0] != '\0';
+    if ((pending || !whole) && (whole || !continues_split(entry->path))) {
+      // A continuation of nothing, or from another place than where its member
+      // stopped, or a member unfinished and not continued: damaged volumes, and
+      // the archive ends here.
+      g_split.path[0] = '\0';
+      fatal_message(103);
+    }
     if (whole) {
       make_directories(entry->path);
       platform::FindRecord existing;
       if (platform::dos_find_first(entry->path, 0, existing) == 0 && existing.date == (entry->time_stamp >> 16) &&
           existing.time == (entry->time_stamp & 0xFFFF)) {
-        // The same file is in place already: installed, though not written again.
-        show_message(108, {entry->path});
-        skip_member();
+        skip_identical(entry->path);
         return 0;
       }
+    } else if (g_split.state != SplitState::written) {
+      skip_continuation(entry->path);
+      return 0;
     }
     if (!open_output(entry->path, !whole)) fatal_message(102, {entry->path});
   }
@@ -256,9 +327,11 @@ int extract_file(ArchiveEntry* entry) {
 
   if (entry != nullptr) {
     if (g_member.extended_file_position == 0) stamp_exe_locator(g_output.output_handle, entry->path);
-    if (g_output.text_mode && (g_member.flags & kFlagVolume)) {
-      std::strcpy(g_split_text.path, entry->path);
-      g_split_text.end = platform::dos_seek(g_output.output_handle, 0, platform::SeekOrigin::current);
+    if (g_member.flags & kFlagVolume) {
+      long long file_end = -1;
+      if (g_output.text_mode) file_end = platform::dos_seek(g_output.output_handle, 0, platform::SeekOrigin::current);
+      split_goes_on(entry->path, static_cast<uint64_t>(g_member.extended_file_position) + member_bytes(),
+                    file_end, SplitState::written);
     }
     platform::dos_set_file_time(g_output.output_handle, static_cast<uint16_t>(entry->time_stamp >> 16),
                                 static_cast<uint16_t>(entry->time_stamp & 0xFFFF));

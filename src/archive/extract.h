@@ -16,6 +16,9 @@ extern bool g_output_opened;
 extern char g_output_path[kPathSize];
 // Forgets the output of the member before (a new member starts).
 void forget_output();
+// Forgets the member that went on in the next volume (an archive starts): only a
+// continuation of the member the last volume left unfinished is extracted.
+void forget_split_member();
 // Message 106 was shown (tools count damage with it).
 extern int g_crc_errors;
 

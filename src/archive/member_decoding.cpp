@@ -27,7 +27,8 @@ int16_t decode_error_message(DecodeError error) {
   switch (error) {
     case DecodeError::none: return 0;
     case DecodeError::bad_code: return kMessageBadCode;
-    case DecodeError::truncated: return kMessageCannotRead;
+    case DecodeError::truncated:
+    case DecodeError::overrun: return kMessageCannotRead;
   }
   return kMessageBadCode;
 }

@@ -17,7 +17,8 @@ extern RingByte g_ring[kRingSize];
 extern bool g_fast_decoders;
 
 // The catalog message of a decoder's failure: 101 for a damaged code, 103 for an
-// archive that ends inside the member.
+// archive that ends inside the member or a member whose code runs on past its
+// packed bytes (damaged data either way).
 int16_t decode_error_message(DecodeError error);
 
 // Decodes the current member (the header read last, the input at its packed

@@ -9,7 +9,12 @@ namespace kel {
 uint8_t fetch_byte_slow(ClearStream& s) {
   if (failed(s)) return 0;
   if (s.next == s.end) {
-    if (s.left == 0) return 0;  // past the member's packed bytes
+    if (s.left == 0) {
+      // Past the member: the look-ahead may fetch a couple of bytes that no symbol
+      // uses; a member that needs more is damaged, and decoding stops here.
+      if (++s.beyond > kReadAheadBytes) fail(s, DecodeError::overrun);
+      return 0;
+    }
     if (!s.source->next(s.next, s.end, s.left)) {
       s.next = s.end = s.view_end = nullptr;
       fail(s, DecodeError::truncated);

@@ -1,6 +1,7 @@
 // The stream under the clear decoders: bits in, most significant bit of each byte
 // first, and the ring out. Past the member's packed size the stream reads as zero
-// bits and the source is not touched. The first failure sticks: later reads give
+// bits and the source is not touched; a member whose bits run on beyond the few
+// that its look-ahead may fetch fails as overrun. The first failure sticks: later reads give
 // zero bits, and nothing more leaves the ring, so a decoder's loop may stop at
 // its next check with the same output as if it had stopped at once.
 //
@@ -25,6 +26,7 @@ struct ClearStream {
   const uint8_t* end = nullptr;       // where reads of the view stop (at next once failed)
   const uint8_t* view_end = nullptr;  // the view's end
   uint32_t left = 0;         // packed bytes of the member the source has not handed out
+  uint32_t beyond = 0;       // zero bytes fetched past the member's packed bytes
   // Bits: the next bits of the stream from bit 31 down, count of them valid (16
   // to 23 between reads: the look-ahead word and the rest of the byte fetched last).
   uint32_t bits = 0;

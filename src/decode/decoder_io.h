@@ -42,7 +42,16 @@ enum class DecodeError : uint8_t {
   none = 0,
   bad_code,   // a damaged code table or a match from beyond the ring
   truncated,  // the archive ended inside the member's packed bytes
+  overrun,    // the member wants more bits than its packed bytes hold
 };
+
+// A well-formed member takes no more bits than its packed bytes hold; the
+// readers look ahead of the bits they use (16 bits, and method 4 another word of
+// 16), so they may fetch up to this many bytes past them. Fetching more is
+// damage: the member's code goes on beyond its own data (a member that claims an
+// original size far above what its data encodes would otherwise make gigabytes
+// of output from zero bits).
+constexpr uint32_t kReadAheadBytes = 4;
 
 // How the fast decoders give up on a member inside their loops; their entries
 // may let it out, the clear decoders never throw.

@@ -40,23 +40,28 @@ void FastInput::refill_slow() {
       }
       continue;
     }
-    // Past the member's end (or the archive's): zero bits.
+    // Past the member's end (or the archive's): zero bits, as long as the
+    // look-ahead reader would still be within its few bytes of slack.
+    check_truncation();
     count_ += 8;
     loaded_bits_ += 8;
   }
 }
 
 void FastInput::check_truncation(uint32_t read_ahead_bits) {
-  uint64_t wanted = (consumed_bits() + read_ahead_bits + 16 + 7) / 8;
-  if (wanted > size_) wanted = size_;
+  const uint64_t fetched = (consumed_bits() + read_ahead_bits + 16 + 7) / 8;
+  uint64_t wanted = fetched < size_ ? fetched : size_;
   if (truncated_) {
     if (wanted > available_) throw DecodeFailure{DecodeError::truncated};
-    return;
+  } else {
+    // Bytes the look-ahead reader would have fetched beyond those taken here:
+    // they must exist (a couple at most).
+    uint32_t handed = size_ - left_;  // bytes the source has handed out
+    if (wanted > handed && !source_->has(static_cast<uint32_t>(wanted - handed)))
+      throw DecodeFailure{DecodeError::truncated};
   }
-  // Bytes the look-ahead reader would have fetched beyond those taken here: they
-  // must exist (a couple at most).
-  uint32_t handed = size_ - left_;  // bytes the source has handed out
-  if (wanted > handed && !source_->has(static_cast<uint32_t>(wanted - handed))) throw DecodeFailure{DecodeError::truncated};
+  // That reader fails once it fetches more than its slack past the member.
+  if (fetched > static_cast<uint64_t>(size_) + kReadAheadBytes) throw DecodeFailure{DecodeError::overrun};
 }
 
 uint32_t FastInput::end(uint32_t read_ahead_bits) {

@@ -53,7 +53,9 @@ class FastInput {
   // truncated archive.
   uint32_t end(uint32_t read_ahead_bits = 0);
   // DecodeError::truncated when the bits consumed so far (plus read_ahead_bits)
-  // reach past a truncated archive's end; checked before any other failure.
+  // reach past a truncated archive's end, else DecodeError::overrun when they
+  // reach more than kReadAheadBytes past the member's end; checked before any
+  // other failure, and on every refill past the member's end.
   void check_truncation(uint32_t read_ahead_bits = 0);
 
   // At least 56 valid bits whenever the view holds 8 bytes; else as many as exist

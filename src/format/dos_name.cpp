@@ -22,4 +22,33 @@ bool dos_name_fits(const char* name, size_t length) {
   return true;
 }
 
+namespace {
+
+bool same_name(const char* name, size_t length, const char* device) {
+  size_t n = 0;
+  while (device[n] != '\0') ++n;
+  if (n != length) return false;
+  for (size_t i = 0; i < length; ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (c != device[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// "NUL.TXT" below the target would swallow a member, "CON" print it.
+bool is_dos_device_name(const char* name, size_t length) {
+  size_t base = 0;
+  while (base < length && name[base] != '.') ++base;
+  while (base > 0 && name[base - 1] == ' ') --base;
+  static const char* const kDevices[] = {"CON", "NUL", "AUX", "PRN", "CLOCK$"};
+  for (const char* device : kDevices)
+    if (same_name(name, base, device)) return true;
+  if (base == 4 && (same_name(name, 3, "COM") || same_name(name, 3, "LPT")) && name[3] >= '1' && name[3] <= '9')
+    return true;
+  return false;
+}
+
 }  // namespace kel

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "format/dos_name.h"
+
 namespace kel {
 namespace {
 
@@ -23,28 +25,7 @@ bool is_forbidden(unsigned char c) {
   }
 }
 
-bool same_name(const char* name, size_t length, const char* device) {
-  if (std::strlen(device) != length) return false;
-  for (size_t i = 0; i < length; ++i)
-    if (upper(static_cast<unsigned char>(name[i])) != static_cast<unsigned char>(device[i])) return false;
-  return true;
-}
-
 }  // namespace
-
-// "NUL.TXT" below the target would swallow a member, "CON" print it.
-bool is_dos_device_name(const char* component, size_t length) {
-  size_t base = 0;
-  while (base < length && component[base] != '.') ++base;
-  while (base > 0 && component[base - 1] == ' ') --base;
-  static const char* const kDevices[] = {"CON", "NUL", "AUX", "PRN", "CLOCK$"};
-  for (const char* device : kDevices)
-    if (same_name(component, base, device)) return true;
-  if (base == 4 && (same_name(component, 3, "COM") || same_name(component, 3, "LPT")) && component[3] >= '1' &&
-      component[3] <= '9')
-    return true;
-  return false;
-}
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include <stddef.h>
 
+#include "format/dos_name.h"
 #include "fs/compose_path.h"
 
 namespace kel {
@@ -25,11 +26,6 @@ namespace kel {
 // - it does not fit in 79 characters.
 // Bytes 128 to 255 are national characters of DOS names and are kept.
 bool reduce_member_name(const char* stored, char* out);
-
-// True when the length bytes at name are a DOS device's name (CON, NUL, AUX, PRN,
-// CLOCK$, COM1-9, LPT1-9, any case), with or without an extension: DOS opens the
-// device for such a name in every folder.
-bool is_dos_device_name(const char* name, size_t length);
 
 // True when text can stand in a DOS path as it is: it holds none of the bytes a
 // member name is refused for, and a colon only after a leading drive letter,

@@ -47,6 +47,7 @@ struct ResolvedPath {
   std::string host;       // host path, found case-insensitively where it exists
   bool exists = false;    // the host path names an existing file or folder
   bool plain_folder = false;  // a folder below the root, found as such (no link) just now
+  bool device = false;    // the last name is a DOS device's (CON, NUL, ...): never a host file
 };
 std::optional<ResolvedPath> resolve_dos_path(const char* dos_path);
 

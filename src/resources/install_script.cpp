@@ -56,18 +56,28 @@ void clean_value(char* value, Kind kind) {
   }
 }
 
-int32_t read_number(const char* text) {
+// SIZE: a signed decimal number of thousands of bytes, held in 32 bits. A number
+// whose bytes do not fit in 32 bits is no size a drive can offer: it is held as
+// the largest, so the free-space test refuses it instead of a wrapped small one.
+uint32_t read_thousands(const char* text) {
+  constexpr uint32_t kLargest = kSizeBeyond32Bits;
   while (*text == ' ' || *text == '\t') ++text;
   bool negative = false;
   if (*text == '-' || *text == '+') negative = *text++ == '-';
   uint32_t value = 0;
-  while (*text >= '0' && *text <= '9') value = value * 10 + static_cast<uint32_t>(*text++ - '0');
-  return static_cast<int32_t>(negative ? 0u - value : value);
+  bool beyond = false;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    uint32_t digit = static_cast<uint32_t>(*text - '0');
+    if (value > (kLargest - digit) / 10) beyond = true;
+    else value = value * 10 + digit;
+  }
+  if (!negative && (beyond || value > kLargest / 1000u)) return kLargest;
+  return (negative ? 0u - value : value) * 1000u;
 }
 
 void store(const Keyword& keyword, const char* value, ScriptValues& values) {
   if (keyword.kind == kThousands) {
-    values.size = static_cast<uint32_t>(read_number(value)) * 1000u;
+    values.size = read_thousands(value);
     values.size_given = true;
   } else {
     values.*keyword.text = value;

@@ -9,6 +9,10 @@ namespace kel {
 
 constexpr int kScriptSize = 2048;
 
+// A SIZE whose bytes do not fit in 32 bits is held as this, the largest: no
+// drive offers it (and no SIZE of whole thousands is it).
+constexpr uint32_t kSizeBeyond32Bits = 0xFFFFFFFFu;
+
 // What a script says; a keyword it does not give stays null (or size_given false).
 // A keyword given more than once keeps its last value. The texts are cleaned as
 // the keyword asks and point into the work buffer the script was read into.

@@ -74,6 +74,10 @@ bool install_named_archives() {
   bool complete = g_shell.named_left_out == 0;
   for (int i = 0; i < g_shell.named_count; ++i) {
     ProgramEntry& slot = g_shell.programs[g_shell.program_count + i];
+    // Failed until it is installed: a fatal message on the way (a damaged header
+    // read under the start-up's error point) ends the program with it unfinished.
+    slot.install_tried = true;
+    slot.install_failed = true;
     char path[kPathSize];
     copy_cut(path, sizeof path, slot.name);
     compose_path(g_shell.source_directory, path, ".ARJ", 0);
@@ -90,16 +94,13 @@ bool install_named_archives() {
         apply_install_script(slot, g_comment, g_comment) != 0) {
       show_message(14, {archive});
       complete = false;
-      slot.install_failed = true;
       continue;
     }
     char target[kPathSize];
     format_message(target, sizeof target, "%s%s\\", {g_shell.program_directory, slot.dir});
     clear_kept_messages();
-    if (process_archive(archive, start, target, nullptr) != 0 || kept_message_count() != 0) {
-      complete = false;
-      slot.install_failed = true;
-    }
+    if (process_archive(archive, start, target, nullptr) != 0 || kept_message_count() != 0) complete = false;
+    else slot.install_failed = false;
   }
   return complete;
 }

@@ -118,6 +118,17 @@ void show_incomplete_install(const ProgramEntry& entry) {
   show_message(23, {head, kept_messages(), g_menu.follow_up});
 }
 
+// Adds "NAME skipped" (message 108) for a post-install action that was not done;
+// a long command is named by its first characters.
+void append_skipped(char* text, size_t size, const char* what) {
+  const char* skipped = message_text(108);
+  if (skipped == nullptr) return;
+  char name[64];
+  copy_cut(name, sizeof name, what);
+  size_t used = std::strlen(text);
+  format_message(text + used, size - used, skipped, {name});
+}
+
 void install_program() {
   ProgramEntry& entry = g_shell.programs[g_menu.selected];
   g_menu.drawn = -1;
@@ -159,18 +170,31 @@ void install_program() {
   stamp_confect_file(entry, target);
   bool complete = kept_message_count() == 0;
   char batch_path[kPathSize];
-  if (entry.batch != nullptr) write_start_batch(entry, target, batch_path);
+  bool batch_written = entry.batch != nullptr && write_start_batch(entry, target, batch_path);
+  // A command that a command tail cannot hold is not run: said, not dropped.
+  bool exec_runs = entry.exec != nullptr && exec_command_fits(entry, target);
+  // What was not done follows the words of the result (the stack is small on
+  // DOS: two short lines, cut should a catalog's words be long).
+  char done[320];
+  format_message(done, sizeof done, "%s", {message_text(2)});
+  if (entry.batch != nullptr && !batch_written) append_skipped(done, sizeof done, batch_path);
+  if (entry.exec != nullptr && !exec_runs) append_skipped(done, sizeof done, entry.exec);
   if (!complete) {
+    if (entry.batch != nullptr && !batch_written) show_kept_message(nullptr, 108, {batch_path});
     show_incomplete_install(entry);
+  } else if (batch_written) {
+    show_message(22, {entry.title, done, batch_path, g_menu.follow_up});
+  } else {
+    // No "start the program with" for a batch file that is not there: the
+    // result says what was not done instead.
+    show_message(23, {entry.title, done, g_menu.follow_up});
+  }
+  if (exec_runs) {
     // A run command sets the whole screen up anew: the user reads what went
     // wrong before it covers the message.
-    if (entry.exec != nullptr) wait_key();
-  } else if (entry.batch != nullptr) {
-    show_message(22, {entry.title, message_text(2), batch_path, g_menu.follow_up});
-  } else {
-    show_message(23, {entry.title, message_text(2), g_menu.follow_up});
+    if (!complete) wait_key();
+    run_exec_command(entry, target);
   }
-  if (entry.exec != nullptr) run_exec_command(entry, target);
 }
 
 // Returns when Esc is pressed.

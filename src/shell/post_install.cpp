@@ -119,7 +119,7 @@ bool is_plain_batch_name(const char* name, size_t length) {
   return true;
 }
 
-void write_start_batch(const ProgramEntry& entry, const char* target, char* batch_path) {
+bool write_start_batch(const ProgramEntry& entry, const char* target, char* batch_path) {
   const char* value = entry.batch;
   size_t name_length = std::strcspn(value, ":\n");
   const char* text_template = value + name_length;
@@ -136,9 +136,14 @@ void write_start_batch(const ProgramEntry& entry, const char* target, char* batc
   copy_cut(batch_path, kPathSize, name);
   compose_path(g_shell.batch_directory, batch_path, ".BAT", 0);
   // Only a plain name goes into the batch directory; another is not written, and
-  // message 22 names it as it names a batch file that could not be written.
-  if (!is_plain_batch_name(name, std::strlen(name))) return;
-  write_command_text(batch_path, text_template, target);
+  // the result names it skipped, as a batch file that could not be written.
+  if (!is_plain_batch_name(name, std::strlen(name))) return false;
+  return write_command_text(batch_path, text_template, target) == 0;
+}
+
+bool exec_command_fits(const ProgramEntry& entry, const char* target) {
+  return write_command_text(nullptr, entry.exec, target) == 0 &&
+         std::strlen(reinterpret_cast<const char*>(g_command_buffer)) <= kLongestCommandTail;
 }
 
 void run_exec_command(const ProgramEntry& entry, char* target) {

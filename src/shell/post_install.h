@@ -27,7 +27,12 @@ void stamp_confect_file(const ProgramEntry& entry, const char* target);
 // characters of a DOS name, no dot, no separator, no drive, no device.
 bool is_plain_batch_name(const char* name, size_t length);
 // Writes the start batch file; its composed path goes to batch_path (80 bytes).
-void write_start_batch(const ProgramEntry& entry, const char* target, char* batch_path);
+// False when it was not written (a name that is not plain, a batch directory
+// that is missing, a file that cannot be made).
+bool write_start_batch(const ProgramEntry& entry, const char* target, char* batch_path);
+// True when the EXEC value, expanded for target, fits in a command tail with the
+// interpreter's switch; a longer command is not run (DOS would cut it).
+bool exec_command_fits(const ProgramEntry& entry, const char* target);
 // Runs the EXEC value in the target directory; then returns to the restart point.
 [[noreturn]] void run_exec_command(const ProgramEntry& entry, char* target);
 

@@ -21,6 +21,7 @@ struct ProgramEntry {
   const char* desc = nullptr;
   uint32_t archive_offset = 0;
   uint32_t size = 0;
+  bool install_tried = false;   // a named archive (F) whose install was begun
   bool install_failed = false;  // a named archive (F) that did not install completely
 };
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "compressor.h"
+#include "encode/compressor.h"
 #include "differential.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

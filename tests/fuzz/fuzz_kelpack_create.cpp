@@ -21,7 +21,7 @@
 #include "archive/decode_ahead.h"
 #include "create_command.h"
 #include "inspect.h"
-#include "session.h"
+#include "host/session.h"
 
 namespace {
 

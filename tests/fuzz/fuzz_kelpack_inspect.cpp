@@ -14,7 +14,7 @@
 #include "fuzz_support.h"
 #include "image_command.h"
 #include "inspect.h"
-#include "session.h"
+#include "host/session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool quiet = [] {

@@ -9,9 +9,9 @@
 #include "console/recovery.h"
 #include "format/payload.h"
 #include "inspect.h"
-#include "install_checks.h"
-#include "progress_bar.h"
-#include "session.h"
+#include "checks/install_checks.h"
+#include "host/progress_bar.h"
+#include "host/session.h"
 
 namespace kel::pack {
 namespace {

@@ -14,20 +14,20 @@
 #include <fstream>
 #include <iterator>
 
-#include "arj_writer.h"
-#include "host_read.h"
-#include "install_checks.h"
-#include "line_ends.h"
-#include "member_rules.h"
-#include "progress_bar.h"
+#include "archive/write/arj_writer.h"
+#include "host/host_read.h"
+#include "checks/install_checks.h"
+#include "host/line_ends.h"
+#include "checks/member_rules.h"
+#include "host/progress_bar.h"
 #include "resources/install_script.h"
-#include "source_tree.h"
-#include "staged_output.h"
-#include "streamed_member.h"
-#include "volume_writer.h"
+#include "host/source_tree.h"
+#include "host/staged_output.h"
+#include "archive/write/streamed_member.h"
+#include "archive/write/volume_writer.h"
 #include "format/dos_name.h"
-#include "compressor.h"
-#include "session.h"
+#include "encode/compressor.h"
+#include "host/session.h"
 #include "platform/linux/processors.h"
 
 namespace kel::pack {
@@ -347,7 +347,7 @@ int create_command(const CreateOptions& o) {
       for (;;) {
         MemberRecord r = file_record(f);
         if (part.from > 0) {
-          r.flags |= kFlagExtFile;
+          r.flags |= kFlagExtFilePosition;
           r.extended_position = static_cast<uint32_t>(part.from);
         }
         const size_t header_room = member_header(r).size();
@@ -384,7 +384,7 @@ int create_command(const CreateOptions& o) {
       // The header of a part as it would be written: flags and all.
       MemberRecord probe;
       probe.name = f.name;
-      probe.flags = done > 0 ? kFlagExtFile : 0;
+      probe.flags = done > 0 ? kFlagExtFilePosition : 0;
       const size_t header_room = member_header(probe).size();
       size_t n = data.size() - done;
       MemberRecord r;
@@ -414,7 +414,7 @@ int create_command(const CreateOptions& o) {
         r.flags |= kFlagVolume;
       }
       if (done > 0) {
-        r.flags |= kFlagExtFile;
+        r.flags |= kFlagExtFilePosition;
         r.extended_position = static_cast<uint32_t>(done);
       }
       if (!writer.add(r, packed)) return kExitDamage;

@@ -11,9 +11,9 @@
 #include "console/screen.h"
 #include "platform/drives.h"
 #include "platform/linux/signals.h"
-#include "host_read.h"
-#include "progress_bar.h"
-#include "session.h"
+#include "host/host_read.h"
+#include "host/progress_bar.h"
+#include "host/session.h"
 
 namespace kel::pack {
 

@@ -8,71 +8,27 @@
 #include <fstream>
 #include <iterator>
 
-#include "arj_writer.h"
+#include "archive/write/arj_writer.h"
+#include "archive/write/image_payload.h"
 #include "format/dos_name.h"
-#include "format/payload.h"
-#include "compressor.h"
-#include "host_read.h"
-#include "image_inputs.h"
-#include "staged_output.h"
+#include "host/host_read.h"
+#include "checks/image_inputs.h"
+#include "host/staged_output.h"
 #include "dos_engine.h"
 #include "resources/shipped_catalog.h"
-#include "session.h"
+#include "host/session.h"
 
 namespace kel::pack {
 namespace {
 
 constexpr int kMaxPrograms = 10;
 
-void put16(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-  v[at] = static_cast<uint8_t>(x);
-  v[at + 1] = static_cast<uint8_t>(x >> 8);
-}
-void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-  put16(v, at, x & 0xFFFF);
-  put16(v, at + 2, x >> 16);
-}
-
 bool fits_8_3(const std::string& name) { return dos_name_fits(name.data(), name.size()); }
-
-// A payload record: the layout of a DOS find result, then the file's bytes.
-void append_entry(std::vector<uint8_t>& image, const std::string& name, const std::vector<uint8_t>& bytes,
-                  uint32_t dos_time) {
-  std::vector<uint8_t> record(kPayloadEntrySize, 0);
-  record[kEntryAttribute] = 0x20;
-  put16(record, kEntryTime, dos_time & 0xFFFF);
-  put16(record, kEntryDate, dos_time >> 16);
-  put32(record, kEntrySize, static_cast<uint32_t>(bytes.size()));
-  std::memcpy(record.data() + kEntryName, name.data(), name.size());
-  image.insert(image.end(), record.begin(), record.end());
-  image.insert(image.end(), bytes.begin(), bytes.end());
-}
 
 }  // namespace
 
 std::vector<uint8_t> installer_engine(const std::string& code, uint32_t* locator_offset) {
   return installer_engine(std::vector<uint8_t>(kDosEngine, kDosEngine + kDosEngineSize), code, locator_offset);
-}
-
-std::vector<uint8_t> installer_engine(std::vector<uint8_t> image, const std::string& code, uint32_t* locator_offset) {
-  if (image.size() < kMzHeaderRead || image[0] != 'M' || image[1] != 'Z') return {};
-  // The engine keeps the locator's bytes free behind its relocation table, and
-  // the payload follows its load image exactly.
-  const uint32_t at = (image[24] | image[25] << 8) + 4u * (image[6] | image[7] << 8);
-  uint32_t pages = image[4] | image[5] << 8, last = image[2] | image[3] << 8;
-  uint32_t load_end = last == 0 ? pages * 512 : (pages - 1) * 512 + last;
-  if (at + kLocatorSize > load_end || load_end != image.size()) return {};
-  for (int i = 0; i < kLocatorSize; ++i) {
-    if (image[at + i] != 0) return {};
-  }
-  put16(image, at, kLocatorFirstSignature);
-  put16(image, at + 2, kLocatorSecondSignature);
-  image[at + 4] = 'K';  // free bytes: the builder's mark
-  image[at + 5] = 'L';
-  image[at + kLocatorCode] = code.size() > 0 ? static_cast<uint8_t>(code[0]) : 0;
-  image[at + kLocatorCode + 1] = code.size() > 1 ? static_cast<uint8_t>(code[1]) : 0;
-  *locator_offset = at;
-  return image;
 }
 
 int image_command(const ImageOptions& o) {
@@ -112,23 +68,7 @@ int image_command(const ImageOptions& o) {
   uint32_t now = dos_time_of(static_cast<int64_t>(std::time(nullptr)));
 
   // RESOURCE.ARJ: the catalog as its first member.
-  std::vector<uint8_t> resource = main_header("RESOURCE.ARJ", "", 0, now);
-  MemberRecord m;
-  m.name = catalog_name;
-  m.dos_time = now;
-  m.original_size = static_cast<uint32_t>(catalog.size());
-  m.crc = crc32(catalog.data(), catalog.size());
-  std::vector<uint8_t> packed = compress(catalog.data(), catalog.size(), 1);
-  if (!packed.empty() && packed.size() < catalog.size()) {
-    m.method = 1;
-  } else {
-    packed = catalog;
-  }
-  m.packed_size = static_cast<uint32_t>(packed.size());
-  std::vector<uint8_t> h = member_header(m);
-  resource.insert(resource.end(), h.begin(), h.end());
-  resource.insert(resource.end(), packed.begin(), packed.end());
-  resource.insert(resource.end(), kEndOfArchive.begin(), kEndOfArchive.end());
+  std::vector<uint8_t> resource = resource_archive(catalog_name, catalog, now);
 
   uint32_t locator_at = 0;
   std::vector<uint8_t> image;
@@ -144,9 +84,8 @@ int image_command(const ImageOptions& o) {
       return kExitDamage;
     }
   }
-  put32(image, locator_at + kLocatorDirectoryOffset, static_cast<uint32_t>(image.size()));
-  put16(image, locator_at + kLocatorEntryCount, static_cast<uint32_t>(o.archives.size() + 1));
-  append_entry(image, "RESOURCE.ARJ", resource, now);
+  start_payload_directory(image, locator_at, static_cast<uint32_t>(o.archives.size() + 1));
+  append_payload_entry(image, "RESOURCE.ARJ", resource, now);
   for (const std::string& archive : o.archives) {
     std::vector<uint8_t> bytes;
     std::string error;
@@ -161,7 +100,7 @@ int image_command(const ImageOptions& o) {
                    archive.c_str());
       return kExitDamage;
     }
-    append_entry(image, name, bytes, now);
+    append_payload_entry(image, name, bytes, now);
   }
   StagedOutputs outputs;
   std::string error;

@@ -4,16 +4,10 @@
 #include <string>
 #include <vector>
 
-namespace kel::pack {
+#include "archive/write/image_payload.h"
+#include "checks/image_inputs.h"
 
-struct ImageOptions {
-  std::string output;
-  std::string code = "ZQ";
-  std::string catalog;  // empty: the shipped INST_ENG.RSC
-  std::string engine;   // empty: the DOS engine built with kelpack
-  std::vector<std::string> archives;
-  bool force = false;  // write even when the archives or the catalog break the installer's rules
-};
+namespace kel::pack {
 
 int image_command(const ImageOptions& options);
 
@@ -21,9 +15,6 @@ int image_command(const ImageOptions& options);
 // (signatures and distribution code; the directory is the caller's). The payload
 // directory follows the engine's bytes.
 std::vector<uint8_t> installer_engine(const std::string& code, uint32_t* locator_offset);
-// The same with another build of the engine (an MZ file without payload, with
-// the locator's 14 bytes free behind its relocation table); empty when it is
-// not one.
-std::vector<uint8_t> installer_engine(std::vector<uint8_t> engine, const std::string& code, uint32_t* locator_offset);
+// With another build of the engine: archive/write/image_payload.h.
 
 }  // namespace kel::pack

@@ -17,14 +17,14 @@
 #include "console/screen.h"
 #include "format/dos_time.h"
 #include "fs/member_name.h"
-#include "member_rules.h"
+#include "checks/member_rules.h"
 #include "resources/install_script.h"
 #include "platform/linux/cp437.h"
 #include "platform/files.h"
 #include "check_command.h"
-#include "host_read.h"
-#include "progress_bar.h"
-#include "session.h"
+#include "host/host_read.h"
+#include "host/progress_bar.h"
+#include "host/session.h"
 #include "shell/payload.h"
 
 namespace kel::pack {

@@ -15,8 +15,8 @@
 #include "extract_command.h"
 #include "image_command.h"
 #include "inspect.h"
-#include "progress_bar.h"
-#include "session.h"
+#include "host/progress_bar.h"
+#include "host/session.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include "platform/linux/host_walk.h"
 
+#include "format/dos_name.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -333,6 +335,17 @@ std::optional<ResolvedPath> resolve_dos_path(const char* dos_path) {
     for (size_t i = 0; i < parts.size(); ++i) {
       std::string upper = upper_of(parts[i]);
       out.dos += "\\" + upper;
+      // A DOS device's name is the device in every folder that exists, whatever
+      // the host holds: no folder lies below it, and no file of that name is
+      // made. In a folder that does not exist it is not found either (DOS's own
+      // test for a folder is "IF EXIST folder\NUL").
+      if (is_dos_device_name(upper.data(), upper.size())) {
+        if (i + 1 < parts.size() || !exists) return std::nullopt;
+        out.device = true;
+        exists = false;
+        host = join_host(host, upper);
+        break;
+      }
       if (exists) {
         if (i + 1 < parts.size()) {
           if (const std::string* known = g_cache.folder(out.dos)) {

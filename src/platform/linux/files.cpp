@@ -170,7 +170,9 @@ int dos_open(const char* path, OpenAccess access) {
 
 int dos_create(const char* path) {
   auto r = resolve_dos_path(path);
-  if (!r) return -1;
+  // DOS would open the device itself (the console, the printer): the installer
+  // never writes to one, and no host file of that name is made.
+  if (!r || r->device) return -1;
   // Created and made the output file while the ending signals wait.
   EndingSignalsHeld held;
   // Truncated only once it is known to be a writable plain file (one that
@@ -328,7 +330,7 @@ void dos_unfinished_split(const char* path) {
 
 int dos_make_directory(const char* path) {
   auto r = resolve_dos_path(path);
-  if (!r) return -1;
+  if (!r || r->device) return -1;  // DOS: access denied
   if (r->exists) {
     // A folder already there is made; a file of that name is not.
     struct stat st;
@@ -405,9 +407,19 @@ int dos_find_first(const char* pattern, uint8_t attributes, FindRecord& record) 
 
   if (!wild) {
     auto r = resolve_dos_path(pattern);
-    if (!r || !r->exists) return -1;
     std::string upper;
     for (char c : name_part) upper.push_back(ascii_upper(c));
+    if (r && r->device) {
+      // DOS finds a device in every folder (so a folder of that name is never
+      // made, and nothing below it can be).
+      record.attribute = 0x40;  // DOS's mark of a device
+      record.date = record.time = 0;
+      record.size = 0;
+      std::memset(record.name, 0, sizeof record.name);
+      std::memcpy(record.name, upper.data(), std::min(upper.size(), sizeof record.name - 1));
+      return 0;
+    }
+    if (!r || !r->exists) return -1;
     struct stat st;
     if (host_stat(*r, st) != 0) return -1;
     if (S_ISDIR(st.st_mode) && !want_dirs) return -1;
