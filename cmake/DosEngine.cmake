@@ -51,7 +51,9 @@ function(kel_dos_program name)
       list(APPEND flags -fno-builtin)  # the memory functions must not call themselves
     endif()
     if(src MATCHES "/crc32\\.cpp$|/decode/(huffman|method4)\\.cpp$")
-      list(APPEND flags -O2)  # the CRC of every byte: speed before size
+      # Every byte of an archive passes the CRC and the decoders' runs: speed
+      # before size there (0.9 KB more code; at -Os method 4 runs 20% slower).
+      list(APPEND flags -O2)
     endif()
     add_custom_command(OUTPUT ${obj}
       COMMAND ${KEL_DOS_CLANG} ${flags} -MD -MF ${obj}.d -c ${src} -o ${obj}

@@ -63,7 +63,7 @@ static void ring_out(ClearStream& s, int n) {
 #if KEL_HOST_DOS
   // The sink takes bytes of the data segment: the ring goes out through a
   // buffer there.
-  uint8_t piece[1024];
+  uint8_t piece[512];
   for (int at = 0; at < n; at += static_cast<int>(sizeof piece)) {
     int count = n - at < static_cast<int>(sizeof piece) ? n - at : static_cast<int>(sizeof piece);
     ring_to_data(piece, s.ring + at, static_cast<uint32_t>(count));
