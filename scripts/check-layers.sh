@@ -13,12 +13,15 @@ cd "$(dirname "$0")/.."
 # take nothing but format/. archive/write/ is the archive's writing side, the
 # builder's: the reading side and everything the DOS engine builds (shell/, the
 # entries) take neither it nor encode/.
-layers=(format platform fs resources console decode encode archive archive/write shell
+layers=(format disk platform fs resources console decode encode archive archive/write shell
         kelpack/host kelpack/checks kelpack)
 below_archive="decode console resources fs format platform"
-everything_in_src="shell archive/write archive encode $below_archive"
+# disk/: floppy disk images (FAT12), written and read for kelpack's floppy sets;
+# bytes in, bytes out like format/, and no part of the DOS engine.
+everything_in_src="shell archive/write archive encode disk $below_archive"
 declare -A allowed=(
   [format]="format"
+  [disk]="disk format"
   [platform]="platform format"
   [fs]="fs format platform"
   [resources]="resources fs format platform"

@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ libncurses-dev clang lld llvm)
 if [ "${1:-}" != "--demo" ]; then
-  packages+=(libgtest-dev libclang-rt-14-dev arj 7zip tmux dosbox python3 man-db)
+  packages+=(libgtest-dev libclang-rt-14-dev arj 7zip tmux dosbox qemu-system-x86 mtools python3 man-db)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,6 @@
 // setup: the DOS entry of the installer, SETUP.EXE (the DOS host lies in src/platform/dos/). DOS hands over the command tail
 // and, behind the environment, the program's own path (argument 0).
+#include "platform/dos/breaks.h"
 #include "platform/dos/dos_services.h"
 #include "platform/dos/program_segment.h"
 #include "platform/dos/test_hooks.h"
@@ -28,6 +29,7 @@ void shrink_memory() {
 extern "C" int dos_main() {
   shrink_memory();
   kel::dos::fail_critical_errors();
+  kel::dos::breaks_take();
   kel::dos::test_hooks_start();
   // Before DOS 3.0 there is no path behind the environment: no arguments at all.
   int argc = 0;
@@ -44,5 +46,5 @@ extern "C" int dos_main() {
   g_arguments[argc] = nullptr;
   int status = kel::installer_main(argc, g_arguments);
   kel::platform::console_shutdown();
-  return status;
+  kel::dos::end_program(static_cast<uint8_t>(status));
 }

@@ -15,6 +15,7 @@
 #include "format/volume_name.h"
 #include "fs/compose_path.h"
 #include "fs/member_name.h"
+#include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 
@@ -69,6 +70,8 @@ int process_archive(const char* archive_path, int32_t start, const char* target,
       show_message(8, {digits});
       uint16_t key = wait_key();
       message_box(0, 0);
+      // The user may have swapped the disk: DOS must look at it anew.
+      platform::dos_disk_reset();
       if (key == platform::kKeyEscape) {
         if (split_output[0] != '\0') platform::dos_delete(split_output);
         set_split_output(split_output, "");

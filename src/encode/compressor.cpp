@@ -65,7 +65,9 @@ PackedPrefix compress_prefix(const uint8_t* data, size_t size, int method, bool 
 size_t compress_stretch(const uint8_t* data, size_t history, size_t size, int method, bool best,
                         uint64_t budget_bits, BitWriter& bits) {
   if (method < 1 || method > 4 || history >= size) return 0;
-  return write_plan(plan_for(data, size, method, best, history), method == 4, budget_bits, bits);
+  size_t took = write_plan(plan_for(data, size, method, best, history), method == 4, budget_bits, bits);
+  bits.drain();
+  return took;
 }
 
 std::vector<uint8_t> compress(const uint8_t* data, size_t size, int method, bool best) {

@@ -18,7 +18,8 @@ std::vector<uint8_t> compress(const uint8_t* data, size_t size, int method, bool
 // The bits continue the stream of the stretches before: a large file is packed
 // a stretch at a time into one member. Stops before the first token that would
 // take more than budget_bits (a volume's room left); gives how many bytes of the
-// stretch were packed.
+// stretch were packed. Its whole bytes have reached the sink on return; the
+// last bits stay pending in bits.
 size_t compress_stretch(const uint8_t* data, size_t history, size_t size, int method, bool best,
                         uint64_t budget_bits, BitWriter& bits);
 

@@ -14,5 +14,23 @@ bool dos_name_fits(const char* name, size_t length);
 // CLOCK$, COM1-9, LPT1-9, any case), with or without an extension: DOS opens the
 // device for such a name in every folder.
 bool is_dos_device_name(const char* name, size_t length);
+// The name DOS makes of a longer one (length bytes at name, no separators): upper
+// case, cut to eight characters before the first dot and the extension behind it
+// to three (up to any further dot). Writes it with its NUL into out (13 bytes)
+// and returns its length. (Inline: the DOS engine leaves that to DOS itself.)
+inline size_t dos_short_name(const char* name, size_t length, char* out) {
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  size_t dot = 0;
+  while (dot < length && name[dot] != '.') ++dot;
+  size_t n = 0;
+  for (size_t i = 0; i < dot && i < 8; ++i) out[n++] = upper(name[i]);
+  size_t kept = 0;
+  for (size_t i = dot + 1; i < length && name[i] != '.' && kept < 3; ++i, ++kept) {
+    if (kept == 0) out[n++] = '.';
+    out[n++] = upper(name[i]);
+  }
+  out[n] = '\0';
+  return n;
+}
 
 }  // namespace kel

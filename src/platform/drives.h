@@ -25,6 +25,13 @@ bool dos_get_current_directory(int drive_number, char* directory);
 // Sets the current directory of the path's drive (DOS Change Directory).
 bool dos_change_directory(const char* dos_path);
 
+// DOS's Disk Reset (INT 21h 0Dh): DOS writes and forgets what it buffered of
+// every disk, so the next open reads the disk in the drive now. Called when the
+// user answers a prompt to insert a disk: a floppy swapped in a drive that does
+// not report the change (PC/XT drives, many emulators) is seen only after it.
+// The virtual DOS machine buffers nothing: there it does nothing.
+void dos_disk_reset();
+
 #if !KEL_HOST_DOS
 // The virtual DOS machine's drive table.
 

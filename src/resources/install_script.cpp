@@ -113,6 +113,39 @@ size_t read_script_text(const char* comment, char* out) {
   return kept;
 }
 
+char* split_script_entry(char* entry, ScriptEntry& out) {
+  // The next entry: a '#' right behind a line feed. Blanks and line ends in
+  // front of it end this entry's value.
+  char* next = nullptr;
+  for (char* p = entry + 1; *p; ++p) {
+    if (*p == '#' && p[-1] == '\n') {
+      next = p;
+      break;
+    }
+  }
+  // The last value is trimmed the same way at the end of the text: a script's
+  // final line feed (as most editors and ARJ leave it) would otherwise end a
+  // DIR in a line feed, an unusable directory name.
+  char* end = next != nullptr ? next : entry + std::strlen(entry);
+  for (char* q = end; q - 1 > entry && (q[-1] == '\n' || q[-1] == ' '); --q) q[-1] = '\0';
+
+  char* keyword = entry + 1;
+  char* v = keyword;
+  while (*v && *v != ' ' && *v != '\n') ++v;
+  while (*v == ' ' || *v == '\n') *v++ = '\0';
+  for (char* c = keyword; *c; ++c)
+    if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 32);
+  out.keyword = keyword;
+  out.value = v;
+  return next;
+}
+
+bool is_script_keyword(const char* keyword) {
+  for (const Keyword& row : kKeywords)
+    if (std::strcmp(row.name, keyword) == 0) return true;
+  return false;
+}
+
 bool parse_install_script(const char* comment, ScriptValues& values, char* work) {
   values = ScriptValues{};
   read_script_text(comment, work);
@@ -120,32 +153,13 @@ bool parse_install_script(const char* comment, ScriptValues& values, char* work)
 
   char* k = work;
   while (k != nullptr && *k == '#') {
-    // The next entry: a '#' right behind a line feed. Blanks and line ends in
-    // front of it end this entry's value.
-    char* next = nullptr;
-    for (char* p = k + 1; *p; ++p) {
-      if (*p == '#' && p[-1] == '\n') {
-        next = p;
-        break;
-      }
-    }
-    // The last value is trimmed the same way at the end of the text: a script's
-    // final line feed (as most editors and ARJ leave it) would otherwise end a
-    // DIR in a line feed, an unusable directory name.
-    char* end = next != nullptr ? next : k + std::strlen(k);
-    for (char* q = end; q - 1 > k && (q[-1] == '\n' || q[-1] == ' '); --q) q[-1] = '\0';
-
-    char* keyword = k + 1;
-    char* v = keyword;
-    while (*v && *v != ' ' && *v != '\n') ++v;
-    while (*v == ' ' || *v == '\n') *v++ = '\0';
-    if (*v != '\0') {
-      for (char* c = keyword; *c; ++c)
-        if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 32);
+    ScriptEntry entry;
+    char* next = split_script_entry(k, entry);
+    if (*entry.value != '\0') {
       for (const Keyword& row : kKeywords) {
-        if (std::strcmp(row.name, keyword) == 0) {
-          clean_value(v, row.kind);
-          store(row, v, values);
+        if (std::strcmp(row.name, entry.keyword) == 0) {
+          clean_value(entry.value, row.kind);
+          store(row, entry.value, values);
           break;
         }
       }

@@ -41,6 +41,20 @@ bool holds_install_script(const char* comment);
 // be comment's own buffer: the text only shrinks as it is read.
 size_t read_script_text(const char* comment, char* out);
 
+// One entry of a script in the text read_script_text gives, as the parser splits
+// it in place: the keyword behind its '#' (upper case) and the value, each ended
+// by a NUL, the value as written (line ends kept, not yet cleaned).
+struct ScriptEntry {
+  char* keyword;
+  char* value;
+};
+// Splits the entry that begins at entry (a '#'): an entry ends at the next '#'
+// right behind a line feed, and blanks and line ends in front of that end its
+// value. Returns the next entry, or null at the end of the text.
+char* split_script_entry(char* entry, ScriptEntry& out);
+// True when keyword (upper case) is one the installer reads.
+bool is_script_keyword(const char* keyword);
+
 // Reads the script in comment (the first kScriptSize bytes) into work (kScriptSize
 // + 1 bytes) and parses it there. work may be comment's own buffer, when the
 // comment is not needed afterwards: reading and cleaning only shrink the text.

@@ -8,6 +8,7 @@
 #include "console/screen.h"
 #include "console/windows.h"
 #include "fs/compose_path.h"
+#include "platform/drives.h"
 #include "resources/catalog.h"
 #include "shell/program_table.h"
 
@@ -53,6 +54,7 @@ bool option_w(const char* value) {
     g_shell.source_directory[3] = '\0';
     show_message(12, {g_shell.source_directory});
     wait_key();
+    platform::dos_disk_reset();  // the disk just inserted is read anew
     return false;
   }
   show_message(11, {value});

@@ -25,8 +25,11 @@ struct ProgramEntry {
   bool install_failed = false;  // a named archive (F) that did not install completely
 };
 
+// The program directory the installer starts with, until a script's PRGDIR.
+constexpr const char* kDefaultProgramDirectory = "C:\\KEL\\";
+
 struct ShellState {
-  char program_directory[kPathSize] = "C:\\KEL\\";
+  char program_directory[kPathSize] = "C:\\KEL\\";  // kDefaultProgramDirectory
   char batch_directory[kPathSize] = "C:\\";
   char origin_line[kPathSize] = {};
   const char* installer_path = nullptr;

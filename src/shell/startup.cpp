@@ -30,7 +30,7 @@ namespace {
 int start_installer(int argc, const char* const* argv) {
   g_shell.origin_line[0] = '\0';
   std::strcpy(g_shell.batch_directory, "C:\\");
-  std::strcpy(g_shell.program_directory, "C:\\KEL\\");
+  std::strcpy(g_shell.program_directory, kDefaultProgramDirectory);
   if (argc == 0) {
     write_teletype("Bad DOS Version (no args)");
     return kExitStartupFailed;

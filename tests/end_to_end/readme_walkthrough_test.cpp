@@ -43,6 +43,7 @@ TEST(ReadmeWalkthrough, MakesAnImageThatInstalls) {
   ASSERT_NE(script.find("kelpack\" create"), std::string::npos) << script;
   ASSERT_NE(script.find("kelpack\" image"), std::string::npos) << script;
   ASSERT_NE(script.find("-FGAME"), std::string::npos) << script;
+  ASSERT_NE(script.find("kelpack\" disks"), std::string::npos) << script;
   TempDirs dirs;
   std::string work = dirs.make("walk");
   write_file(work + "/walk.sh", std::vector<uint8_t>(script.begin(), script.end()));
@@ -52,6 +53,8 @@ TEST(ReadmeWalkthrough, MakesAnImageThatInstalls) {
   EXPECT_EQ(said.find("warning"), std::string::npos) << said;
   EXPECT_EQ(said.find("note:"), std::string::npos) << said;
   EXPECT_TRUE(file_exists(work + "/dist/SETUP.EXE"));
+  EXPECT_TRUE(file_exists(work + "/floppies/DISK1.IMG"));
+  EXPECT_TRUE(file_exists(work + "/tryout/GAME.ARJ"));
   std::vector<uint8_t> readme = read_file(work + "/scratch/KEL/MYGAME/README.TXT");
   EXPECT_EQ(std::string(readme.begin(), readme.end()), "My Game, the best game.\r\n");
 }

@@ -20,7 +20,7 @@
 
 #include "archive/decode_ahead.h"
 #include "create_command.h"
-#include "inspect.h"
+#include "checks/archive_test.h"
 #include "host/session.h"
 
 namespace {

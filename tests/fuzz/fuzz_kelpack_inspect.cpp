@@ -13,6 +13,7 @@
 #include "archive/decode_ahead.h"
 #include "fuzz_support.h"
 #include "image_command.h"
+#include "check_command.h"
 #include "inspect.h"
 #include "host/session.h"
 

@@ -487,6 +487,39 @@ TEST(KelpackCheck, ScriptDirectoriesNoDosPathHoldsAreProblems) {
   }
 }
 
+// A #BATCH name is judged as the installer takes it: the name up to a colon or a
+// line end, START when there is none, and only a DOS name of one to eight
+// characters that names no device is written.
+TEST(KelpackCheck, BatchNamesAreJudgedAsTheInstallerWritesThem) {
+  const struct {
+    const char* script;
+    bool sound;
+  } cases[] = {
+      {"#DIR GAME\n#BATCH GO:game.exe", true},
+      {"#DIR GAME\n#BATCH :game.exe", true},  // START.BAT
+      {"#DIR GAME\n#BATCH", true},            // an empty entry: no batch file at all
+      {"#DIR GAME\n#BATCH G~1$:game.exe", true},
+      {"#DIR GAME\n#BATCH NINELETTR:game.exe", false},
+      {"#DIR GAME\n#BATCH GO.BAT:game.exe", false},
+      {"#DIR GAME\n#BATCH A+B:game.exe", false},
+      {"#DIR GAME\n#BATCH NUL:game.exe", false},
+      {"#DIR GAME\n#BATCH ..\\GO:game.exe", false},
+  };
+  for (const auto& c : cases) {
+    TempDirs dirs;
+    std::string tree = dirs.make("tree");
+    write_tree(tree, {{"GAME.EXE", "game"}});
+    std::string archive = dirs.path("GAME.ARJ");
+    ASSERT_EQ(pack_archive(archive, tree, c.script), 0) << c.script;
+    int status = -1;
+    std::string out = run_output(kKelpackBinary + " check " + archive + " 2>&1", &status);
+    EXPECT_EQ(status, c.sound ? 0 : 1) << c.script << "\n" << out;
+    if (!c.sound) {
+      EXPECT_NE(out.find("#BATCH names"), std::string::npos) << c.script << "\n" << out;
+    }
+  }
+}
+
 // What the installer would refuse or install wrongly, and a check can know
 // ahead, makes the check fail: DOS devices and climbs out in the directories and
 // the batch name, a run command too long for a command tail, a size beyond 32

@@ -16,12 +16,11 @@
 #include "host/session.h"
 
 namespace kel::pack {
+namespace {
 
-int extract_command(const std::string& file, const std::string& directory) {
-  start_session();
-  // Ctrl-C or kill in the middle removes the member's unfinished file, as it does
-  // in the installer, instead of leaving half of it behind.
-  platform::install_signal_handlers();
+// The file on drive A: and the folder as drive C:, the folder made when it is
+// missing; kExitOk with the file's DOS path in dos.
+int map_drives(const std::string& file, const std::string& directory, std::string& dos) {
   std::string error;
   if (!host_file_readable(file, error)) {
     std::fprintf(stderr, "kelpack: %s\n", error.c_str());
@@ -35,11 +34,23 @@ int extract_command(const std::string& file, const std::string& directory) {
     return kExitUsage;
   }
   platform::drives_map('C', directory);
-  std::string dos = map_host_file('A', file);
+  dos = map_host_file('A', file);
   if (dos.empty()) {
     std::fprintf(stderr, "kelpack: %s: path too long for the installer (79 characters)\n", file.c_str());
     return kExitUsage;
   }
+  return kExitOk;
+}
+
+}  // namespace
+
+int extract_command(const std::string& file, const std::string& directory) {
+  start_session();
+  // Ctrl-C or kill in the middle removes the member's unfinished file, as it does
+  // in the installer, instead of leaving half of it behind.
+  platform::install_signal_handlers();
+  std::string dos;
+  if (int status = map_drives(file, directory, dos); status != kExitOk) return status;
   int result = -1;
   clear_kept_messages();
   std::error_code size_error;

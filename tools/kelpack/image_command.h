@@ -11,6 +11,10 @@ namespace kel::pack {
 
 int image_command(const ImageOptions& options);
 
+// The image's bytes, for inputs image_inputs_sound() has accepted. False, with
+// the reason in error, when an input cannot be read after all.
+bool build_installer_image(const ImageOptions& options, std::vector<uint8_t>& image, std::string& error);
+
 // The MZ load image: the installer's DOS engine with its PayloadLocator filled in
 // (signatures and distribution code; the directory is the caller's). The payload
 // directory follows the engine's bytes.

@@ -5,13 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "archive/crc.h"
-#include "archive/decode_ahead.h"
 #include "archive/driver.h"
-#include "archive/extract.h"
 #include "archive/headers.h"
+#include "archive/extract.h"
 #include "archive/input.h"
-#include "archive/output.h"
 #include "archive/volumes.h"
 #include "console/recovery.h"
 #include "console/screen.h"
@@ -19,13 +16,10 @@
 #include "fs/member_name.h"
 #include "checks/member_rules.h"
 #include "resources/install_script.h"
-#include "platform/linux/cp437.h"
-#include "platform/files.h"
-#include "check_command.h"
-#include "host/host_read.h"
 #include "host/progress_bar.h"
 #include "host/session.h"
-#include "shell/payload.h"
+#include "host/shown_text.h"
+#include "checks/archive_test.h"
 
 namespace kel::pack {
 namespace {
@@ -33,44 +27,6 @@ namespace {
 struct ArchiveCloser {
   ~ArchiveCloser() { archive_close(); }
 };
-
-}  // namespace
-
-// The payload records of an installer image, or nothing when the file is no image.
-bool payload_of(const std::string& dos_path, std::vector<Part>& parts, std::string& code) {
-  int handle = platform::dos_open(dos_path.c_str(), platform::OpenAccess::read);
-  if (handle < 0) return false;
-  PayloadLocator locator;
-  bool image = read_payload_locator(handle, locator);
-  if (image && platform::dos_seek(handle, locator.directory_offset, platform::SeekOrigin::start) >= 0) {
-    code = locator.code;
-    PayloadRecord record;
-    for (uint16_t i = 0; i < locator.entry_count && read_payload_record(handle, record); ++i)
-      parts.push_back({record.name, record.offset, record.size});
-  }
-  platform::dos_close(handle);
-  return image;
-}
-
-namespace {
-
-// Names and comments come from the archive: their control bytes reach the
-// user's terminal as the console shows them, as '?', and their code page 437
-// characters as UTF-8, as the installer's teletype writes them (raw, 0x80-0x9F
-// are control codes to an 8-bit terminal).
-std::string shown(const char* text, size_t length) {
-  std::string out;
-  for (size_t i = 0; i < length; ++i) {
-    auto c = static_cast<uint8_t>(text[i]);
-    char utf8[3];
-    if (is_control_byte(c))
-      out += kControlShownAs;
-    else
-      out.append(utf8, static_cast<size_t>(platform::cp437_to_utf8(c, utf8)));
-  }
-  return out;
-}
-std::string shown(const char* text) { return shown(text, std::strlen(text)); }
 
 const char* method_name(int method) {
   static const char* const names[] = {"stored", "1", "2", "3", "4"};
@@ -121,6 +77,34 @@ void list_programs(const std::string& dos, const std::vector<Part>& parts) {
   }
 }
 
+// The archive's comment (its install script), a line each.
+void list_comment(const char* comment) {
+  std::printf("Comment (install script):\n");
+  for (const char* line = comment; *line;) {
+    const char* end = std::strchr(line, '\n');
+    size_t n = end ? static_cast<size_t>(end - line) : std::strlen(line);
+    std::printf("  | %s\n", shown(line, n).c_str());
+    line += n + (end ? 1 : 0);
+  }
+}
+
+// One member's line, whose header has just been read, and what the installer
+// makes of its name when that is not the name as it stands.
+void list_member(const ArchiveEntry& entry) {
+  std::printf("  %-6s %10u %10u %08x  %s  %-4s %s%s%s\n", method_name(g_member.method), g_member.original_size,
+              g_member.compressed_size, g_member.file_crc, date_text(entry.time_stamp).c_str(),
+              g_member.file_type == 1 ? "text" : "bin",
+              shown(entry.path).c_str(),
+              (g_member.flags & kFlagGarbled) ? " (garbled)" : "",
+              g_member.extended_file_position ? " (continued)" : "");
+  char relative[kPathSize];
+  if (entry.name_too_long || !reduce_member_name(entry.path, relative))
+    std::printf("         the installer skips this name: it leads outside the target, names a device or holds "
+                "bytes no DOS name holds\n");
+  else if (std::strcmp(relative, entry.path) != 0)
+    std::printf("         the installer writes it below the target as %s\n", shown(relative).c_str());
+}
+
 // Lists one volume: the main header, its comment (on the first volume) and the
 // members. False when it cannot be read.
 bool list_volume(const char* path, const VolumeWalk& walk, uint16_t& continues, uint32_t& total_original,
@@ -133,31 +117,12 @@ bool list_volume(const char* path, const VolumeWalk& walk, uint16_t& continues, 
   }
   continues = entry.continues;
   std::printf("Archive %s%s\n", path, entry.continues ? " (continues on the next volume)" : "");
-  if (walk.number == 1 && comment[0] != '\0') {
-    std::printf("Comment (install script):\n");
-    for (const char* line = comment; *line;) {
-      const char* end = std::strchr(line, '\n');
-      size_t n = end ? static_cast<size_t>(end - line) : std::strlen(line);
-      std::printf("  | %s\n", shown(line, n).c_str());
-      line += n + (end ? 1 : 0);
-    }
-  }
+  if (walk.number == 1 && comment[0] != '\0') list_comment(comment);
   std::printf("  %-6s %10s %10s %8s  %-19s  %-4s %s\n", "method", "original", "packed", "crc-32", "date", "type",
               "name");
   int r;
   while ((r = read_header(entry, nullptr)) == 0) {
-    std::printf("  %-6s %10u %10u %08x  %s  %-4s %s%s%s\n", method_name(g_member.method), g_member.original_size,
-                g_member.compressed_size, g_member.file_crc, date_text(entry.time_stamp).c_str(),
-                g_member.file_type == 1 ? "text" : "bin",
-                shown(entry.path).c_str(),
-                (g_member.flags & kFlagGarbled) ? " (garbled)" : "",
-                g_member.extended_file_position ? " (continued)" : "");
-    char relative[kPathSize];
-    if (entry.name_too_long || !reduce_member_name(entry.path, relative))
-      std::printf("         the installer skips this name: it leads outside the target, names a device or holds "
-                  "bytes no DOS name holds\n");
-    else if (std::strcmp(relative, entry.path) != 0)
-      std::printf("         the installer writes it below the target as %s\n", shown(relative).c_str());
+    list_member(entry);
     total_original += g_member.original_size;
     total_packed += g_member.compressed_size;
     ++members;
@@ -203,82 +168,6 @@ bool list_archive(const std::string& dos_path, int32_t start) {
 
 }  // namespace
 
-int test_archive(const std::string& dos_path, int32_t start) {
-  char path[kPathSize];
-  std::strcpy(path, dos_path.c_str());
-  VolumeWalk walk;
-  walk.start = start;
-  int faults = 0, sound = 0;
-  for (;;) {
-    if (archive_open(path) != 0) {
-      progress_printf("%s: cannot be opened\n", path);
-      return faults + 1;
-    }
-    ArchiveCloser closer;
-    ArchiveEntry entry;
-    int32_t pos = -1;
-    uint16_t continues = 0;
-    bool no_archive = false;
-    RecoveryKind kind = recover([&] {
-      pos = find_main_header(walk);
-      if (pos < 0 || read_header(entry, nullptr) != 0) {
-        no_archive = true;
-        return;
-      }
-      continues = entry.continues;
-      DecodeAheadScope ahead(path, decode_ahead_threads(true));
-      int r;
-      while ((r = read_header(entry, nullptr)) == 0) {
-        if (check_member(nullptr) != 0) {
-          progress_printf("%s: %s cannot be tested (garbled, or an unknown method, version or type)\n", path,
-                      shown(entry.path).c_str());
-          ++faults;
-          continue;
-        }
-        g_output = OutputState{};
-        g_output.discard = true;
-        extract_data();
-        if (crc_matches(g_member.file_crc)) {
-          ++sound;
-        } else {
-          progress_printf("%s: %s: %s", path, shown(entry.path).c_str(), message(106).c_str());
-          ++faults;
-        }
-      }
-      if (r < 0) {
-        progress_printf("%s: damaged header behind %s\n", path, shown(entry.path).c_str());
-        ++faults;
-      }
-    });
-    if (kind != kRecoveryFinished) {
-      // The message itself has been printed by the layer that raised it.
-      progress_printf("\n%s: %s is damaged\n", path, shown(entry.path).c_str());
-      return faults + 1;
-    }
-    if (no_archive) {
-      progress_printf("%s: no ARJ archive\n", path);
-      return faults + 1;
-    }
-    g_output = OutputState{};
-    archive_close();
-    if (!next_volume(path, continues, walk)) break;
-  }
-  progress_printf("%s: %d members sound, %d faults\n", dos_path.c_str(), sound, faults);
-  return faults;
-}
-
-std::string open_session(const std::string& file) {
-  start_session();
-  std::string error;
-  if (!host_file_readable(file, error)) {
-    std::fprintf(stderr, "kelpack: %s\n", error.c_str());
-    return "";
-  }
-  std::string dos = map_host_file('A', file);
-  if (dos.empty()) std::fprintf(stderr, "kelpack: %s: path too long for the installer (79 characters)\n", file.c_str());
-  return dos;
-}
-
 int list_command(const std::string& file) {
   std::string dos = open_session(file);
   if (dos.empty()) return kExitDamage;
@@ -299,7 +188,5 @@ int list_command(const std::string& file) {
   }
   return ok ? kExitOk : kExitDamage;
 }
-
-int test_command(const std::string& file) { return check_command(file); }
 
 }  // namespace kel::pack

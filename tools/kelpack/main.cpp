@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
@@ -12,11 +13,15 @@
 #include "archive/member_decoding.h"
 #include "check_command.h"
 #include "create_command.h"
+#include "disk_inspect.h"
+#include "disks_command.h"
 #include "extract_command.h"
 #include "image_command.h"
 #include "inspect.h"
 #include "host/progress_bar.h"
 #include "host/session.h"
+#include "host/shipping_set.h"
+#include "set_checks.h"
 
 namespace {
 
@@ -36,19 +41,32 @@ void usage(FILE* out) {
                "                     --volume-size splits into ARCHIVE, .A01, .A02, ... of SIZE bytes\n"
                "                     each, or as a DOS disk holds: 360K, 720K, 1200K, 1440K\n"
                "  image --output FILE [--code XY] [--catalog FILE] [--engine FILE] [--force]\n"
-               "        ARCHIVE...\n"
+               "        [--beside ARCHIVE]... [ARCHIVE]...\n"
                "                     make an installer image of up to 10 program archives; each\n"
                "                     must carry an install script with DIR (--force: write it even\n"
                "                     when archives or catalog break the installer's rules; --engine:\n"
-               "                     another build of the DOS engine instead of the one built in)\n"
-               "  list FILE          list an archive's members and comment, or an image's payload\n"
+               "                     another build of the DOS engine instead of the one built in);\n"
+               "                     --beside: an archive (or a set, by its first volume) shipped\n"
+               "                     beside the image, checked but not carried: with only these the\n"
+               "                     image carries just the catalog\n"
+               "  disks --format FORMAT [--output DIR] [image's options] ARCHIVE...\n"
+               "                     write a floppy set DISK1.IMG, DISK2.IMG, ... into DIR (default\n"
+               "                     .): FORMAT 360K, 720K, 1.2M or 1.44M; disk 1 holds SETUP.EXE\n"
+               "                     and each program's first volume, disk N their volume N, cut to\n"
+               "                     fit, so \"Insert Disk 0N\" asks for DISKN.IMG\n"
+               "  list FILE          list an archive's members and comment, an image's payload, or\n"
+               "                     the files on a disk image\n"
                "  test [--clear] [--threads N] FILE\n"
                "                     decode every member and check its CRC-32 (--clear: with the\n"
                "                     plain reference decoders instead of the fast ones; --threads:\n"
                "                     decode on N threads, default all processors, at most 4)\n"
-               "                     (exit 0 when all is sound, 1 on any damage)\n"
+               "                     (exit 0 when all is sound, 1 on any damage); of a disk image,\n"
+               "                     every archive of its set (DISK2.IMG ... beside it)\n"
                "  check FILE         everything test does, and every rule the installer needs of the\n"
-               "                     member names, install scripts and message catalog (exit 0/1)\n"
+               "                     member names, install scripts and message catalog (exit 0/1);\n"
+               "                     of a disk image (its set) or a folder laid out for shipping,\n"
+               "                     also every program offered once and every volume on the disk\n"
+               "                     its prompt asks for\n"
                "  extract FILE DIR   extract an archive into DIR as the installer would\n"
                "\n"
                "  --quiet, -q        no progress line (it is drawn on standard error only when that\n"
@@ -95,6 +113,7 @@ int test_main(const std::vector<std::string>& args) {
     }
   }
   if (file.empty()) return bad_usage("test");
+  if (kel::pack::is_disk_image_file(file)) return kel::pack::test_disk_command(file);
   return kel::pack::test_command(file);
 }
 
@@ -161,10 +180,29 @@ int image_main(const std::vector<std::string>& args) {
     else if (option_value(args, i, "--catalog", v)) o.catalog = v;
     else if (args[i] == "--force") o.force = true;
     else if (option_value(args, i, "--engine", v)) o.engine = v;
+    else if (option_value(args, i, "--beside", v)) o.beside.push_back(v);
     else if (args[i].rfind("--", 0) == 0) return bad_usage("image");
     else o.archives.push_back(args[i]);
   }
   return kel::pack::image_command(o);
+}
+
+// kelpack disks --format FORMAT [--output DIR] [image's options] ARCHIVE...
+int disks_main(const std::vector<std::string>& args) {
+  kel::pack::DisksOptions o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string v;
+    if (option_value(args, i, "--format", v)) o.format = v;
+    else if (option_value(args, i, "--output", v)) o.folder = v;
+    else if (option_value(args, i, "--code", v)) o.image.code = v;
+    else if (option_value(args, i, "--catalog", v)) o.image.catalog = v;
+    else if (args[i] == "--force") o.image.force = true;
+    else if (option_value(args, i, "--engine", v)) o.image.engine = v;
+    else if (args[i].rfind("--", 0) == 0) return bad_usage("disks");
+    else o.image.beside.push_back(args[i]);
+  }
+  if (o.format.empty()) return bad_usage("disks");
+  return kel::pack::disks_command(o);
 }
 
 int run(const std::vector<std::string>& args) {
@@ -196,9 +234,18 @@ int run(const std::vector<std::string>& args) {
   }
   if (command == "create") return create_main(operands);
   if (command == "image") return image_main(operands);
-  if (command == "list" && operands.size() == 1) return kel::pack::list_command(operands[0]);
+  if (command == "disks") return disks_main(operands);
+  if (command == "list" && operands.size() == 1)
+    return kel::pack::is_disk_image_file(operands[0]) ? kel::pack::list_disk_command(operands[0])
+                                                      : kel::pack::list_command(operands[0]);
   if (command == "test") return test_main(operands);
-  if (command == "check" && operands.size() == 1) return kel::pack::check_command(operands[0]);
+  if (command == "check" && operands.size() == 1) {
+    // A floppy set, or a folder laid out for shipping: the set's own checks.
+    std::error_code ec;
+    if (std::filesystem::is_directory(operands[0], ec) || kel::pack::is_disk_image_file(operands[0]))
+      return kel::pack::check_shipping_set(operands[0]);
+    return kel::pack::check_command(operands[0]);
+  }
   if (command == "extract" && operands.size() == 2) return kel::pack::extract_command(operands[0], operands[1]);
   std::fprintf(stderr, "kelpack: bad command line; see 'kelpack --help'\n");
   return kel::pack::kExitUsage;

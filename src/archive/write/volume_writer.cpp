@@ -1,7 +1,7 @@
 #include "archive/write/volume_writer.h"
 
 #include <cerrno>
-#include <filesystem>
+#include <cstdio>
 
 #include "format/volume_name.h"
 #include "platform/linux/host_stdio.h"
@@ -28,8 +28,12 @@ std::string volume_path(const std::string& base, int volume) {
 }
 
 VolumeWriter::VolumeWriter(OutputFiles& outputs, std::string first_path, const std::string& name,
-                           const std::string& comment, uint64_t limit, uint32_t now)
-    : outputs_(outputs), base_(std::move(first_path)), header_(main_header(name, comment, 0, now)), limit_(limit) {}
+                           const std::string& comment, uint64_t limit, uint32_t now, Report report)
+    : outputs_(outputs),
+      report_(std::move(report)),
+      base_(std::move(first_path)),
+      header_(main_header(name, comment, 0, now)),
+      limit_(limit) {}
 
 uint64_t VolumeWriter::room() const {
   if (limit_ == 0) return UINT64_MAX;
@@ -52,7 +56,7 @@ std::FILE* VolumeWriter::file() {
   std::string error;
   file_ = outputs_.open(path(), error);
   if (file_ == nullptr) {
-    std::fprintf(stderr, "kelpack create: %s\n", error.c_str());
+    report_(error);
     return nullptr;
   }
   written_ = header_.size();
@@ -65,8 +69,10 @@ std::FILE* VolumeWriter::file() {
 
 bool VolumeWriter::next_volume() {
   if (volume_ >= kLastVolume) {
-    std::fprintf(stderr, "kelpack create: more than %d volumes (the last is .A%02d): --volume-size is too small\n",
-                 kLastVolume + 1, kLastVolume);
+    char reason[96];
+    std::snprintf(reason, sizeof reason, "more than %d volumes (the last is .A%02d): --volume-size is too small",
+                  kLastVolume + 1, kLastVolume);
+    report_(reason);
     return false;
   }
   return finish(true);
@@ -94,23 +100,8 @@ bool VolumeWriter::finish(bool continues) {
 }
 
 bool VolumeWriter::failed() const {
-  std::fprintf(stderr, "kelpack create: %s\n", platform::host_error(path(), errno).c_str());
+  report_(platform::host_error(path(), errno));
   return false;
-}
-
-void warn_of_older_volumes(const std::string& archive, int written) {
-  std::string names;
-  int count = 0;
-  for (int v = written; v <= kLastVolume; ++v, ++count) {
-    std::error_code ec;
-    std::string path = volume_path(archive, v);
-    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) break;
-    names += (count == 0 ? "" : ", ") + path;
-  }
-  if (count > 0)
-    std::fprintf(stderr,
-                 "kelpack create: warning: %s %s left from an older set of this name and %s not part of this one\n",
-                 names.c_str(), count == 1 ? "is" : "are", count == 1 ? "is" : "are");
 }
 
 }  // namespace kel::pack

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,19 +24,22 @@ std::string volume_path(const std::string& base, int volume);
 
 class VolumeWriter {
  public:
+  // Hears why a call failed: "path: reason" or what the set cannot do.
+  using Report = std::function<void(const std::string& reason)>;
+
   // limit: the most bytes of a volume; 0 for one archive of any size.
   VolumeWriter(OutputFiles& outputs, std::string first_path, const std::string& name, const std::string& comment,
-               uint64_t limit, uint32_t now);
+               uint64_t limit, uint32_t now, Report report);
 
   // Room left for one member header and its data in the current volume.
   uint64_t room() const;
   // No member in the current volume yet.
   bool fresh() const { return members_in_volume_ == 0; }
   // Appends a member header and its data; false when the write fails (the
-  // reason is printed).
+  // reason is reported).
   bool add(const MemberRecord& record, const std::vector<uint8_t>& packed);
   // The current volume's file, open at its end for a member to be written
-  // straight into it; null when it cannot be made (the reason is printed).
+  // straight into it; null when it cannot be made (the reason is reported).
   std::FILE* file();
   // A member written into file() directly: bytes long.
   void streamed(uint64_t bytes) {
@@ -43,7 +47,7 @@ class VolumeWriter {
     ++members_in_volume_;
   }
   // Ends the current volume as one that another follows. False, with the reason
-  // printed, when the write fails or the set would outgrow its names.
+  // reported, when the write fails or the set would outgrow its names.
   bool next_volume();
   // Ends the current volume (the last one unless continues).
   bool finish(bool continues = false);
@@ -56,6 +60,7 @@ class VolumeWriter {
   bool failed() const;
 
   OutputFiles& outputs_;
+  Report report_;
   std::string base_;
   std::vector<uint8_t> header_;  // the main header, as every volume begins
   uint64_t limit_;
@@ -64,11 +69,5 @@ class VolumeWriter {
   int volume_ = 0;
   int members_in_volume_ = 0;
 };
-
-// Volumes that follow the new set's last, left by an older and longer set of the
-// same name, look like part of this one (in a listing, in a copy of SET.*): they
-// are named in a warning, not removed, as a file this run did not write is the
-// user's. written: how many files the new set has.
-void warn_of_older_volumes(const std::string& archive, int written);
 
 }  // namespace kel::pack

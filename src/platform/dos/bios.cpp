@@ -23,6 +23,20 @@ void bios_set_cursor_position(uint8_t column, uint8_t row) {
 
 void bios_teletype(uint8_t c) { video_bios(static_cast<uint16_t>(0x0E00 | c), 0x0007, 0, 0); }
 
+uint16_t bios_read_key() {
+  uint16_t ax = 0x0000;
+  asm volatile("int $0x16" : "+a"(ax) : : "memory");
+  return ax;
+}
+
+bool bios_peek_key(uint16_t& key) {
+  uint16_t ax = 0x0100;
+  bool none;
+  asm volatile("int $0x16" : "=@ccz"(none), "+a"(ax) : : "memory");
+  key = ax;
+  return !none;
+}
+
 uint8_t bios_video_mode() { return far_read8(kBiosData, 0x49); }
 uint8_t bios_screen_columns() { return far_read8(kBiosData, 0x4A); }
 uint16_t bios_cursor_shape() { return far_read16(kBiosData, 0x60); }

@@ -1,4 +1,4 @@
-// The PC BIOS services of the DOS host: video (INT 10h) and the BIOS data
+// The PC BIOS services of the DOS host: video (INT 10h), keyboard (INT 16h) and the BIOS data
 // area at segment 0040h.
 #pragma once
 
@@ -12,6 +12,10 @@ void bios_set_mode(uint8_t mode);  // 00h
 void bios_set_cursor_shape(uint16_t shape);  // 01h
 void bios_set_cursor_position(uint8_t column, uint8_t row);  // 02h, page 0
 void bios_teletype(uint8_t c);  // 0Eh, page 0
+
+// Keyboard (INT 16h): the next key as scan code (high byte) and character.
+uint16_t bios_read_key();  // 00h, waits
+bool bios_peek_key(uint16_t& key);  // 01h: false when none is waiting
 
 uint8_t bios_video_mode();  // 0040:0049
 uint8_t bios_screen_columns();  // 0040:004A

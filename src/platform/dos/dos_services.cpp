@@ -195,11 +195,49 @@ void release_time_slice() {
   asm volatile("int $0x2F" : "+a"(ax) : : "memory", "bx", "cx", "dx", "si", "di");
 }
 
-uint8_t read_char_no_echo() {
+FarPointer get_vector(uint8_t number) {
+  uint16_t segment, offset;
+  asm volatile(
+      "pushw %%es\n\t"
+      "int $0x21\n\t"
+      "movw %%es, %0\n\t"
+      "popw %%es"
+      : "=r"(segment), "=b"(offset)
+      : "a"(static_cast<uint16_t>(0x3500 | number))
+      : "memory");
+  return FarPointer{offset, segment};
+}
+
+void set_vector(uint8_t number, FarPointer handler) {
+  // DS:DX names the handler for the call.
+  asm volatile(
+      "pushw %%ds\n\t"
+      "movw %[segment], %%ds\n\t"
+      "int $0x21\n\t"
+      "popw %%ds"
+      :
+      : "a"(static_cast<uint16_t>(0x2500 | number)), "d"(handler.offset), [segment] "r"(handler.segment)
+      : "memory");
+}
+
+uint8_t break_checking() {
   Registers r;
-  r.ax = 0x0700;
+  r.ax = 0x3300;
   call_dos(r);
-  return static_cast<uint8_t>(r.ax);
+  return static_cast<uint8_t>(r.dx & 0xFF);
+}
+
+void set_break_checking(uint8_t on) {
+  Registers r;
+  r.ax = 0x3301;
+  r.dx = on;
+  call_dos(r);
+}
+
+void disk_reset() {
+  Registers r;
+  r.ax = 0x0D00;
+  call_dos(r);
 }
 
 uint16_t version() {

@@ -58,8 +58,20 @@ void set_transfer_area(FindData* area);  // 1Ah
 int find_first(const char* pattern, uint16_t attributes);  // 4Eh: 0 or -1
 int find_next();  // 4Fh
 
-// Keyboard and process.
-uint8_t read_char_no_echo();  // 07h
+// Interrupt vectors and DOS's own Ctrl-C checking.
+struct FarPointer {
+  uint16_t offset, segment;
+};
+FarPointer get_vector(uint8_t number);  // 35h
+void set_vector(uint8_t number, FarPointer handler);  // 25h
+uint8_t break_checking();  // 3300h: 1 when DOS checks for Ctrl-C in every call (BREAK ON)
+void set_break_checking(uint8_t on);  // 3301h
+
+// 0Dh: writes DOS's buffers and drops them, so that the next access reads the
+// disk anew (a swapped floppy in a drive without a disk-change line).
+void disk_reset();
+
+// Process.
 uint16_t version();  // 30h: major in the low byte
 char switch_char();  // 3700h
 int resize_memory(uint16_t segment, uint16_t paragraphs);  // 4Ah

@@ -24,4 +24,6 @@ bool dos_get_current_directory(int drive_number, char* directory) {
 
 bool dos_change_directory(const char* dos_path) { return dos::change_directory(dos_path) == 0; }
 
+void dos_disk_reset() { dos::disk_reset(); }
+
 }  // namespace kel::platform

@@ -1,6 +1,7 @@
 // The environment and the run command of the platform interface, on DOS itself.
 #include <cstring>
 
+#include "platform/dos/breaks.h"
 #include "platform/dos/dos_services.h"
 #include "platform/dos/program_segment.h"
 #include "platform/exec.h"
@@ -27,7 +28,12 @@ int dos_exec(const char* program, const char* switch_arg, const char* command_te
   tail[0] = n;
   tail[1 + n] = '\r';
   console_suspend();
+  // The program gets DOS's own break handling, as the user set it: a break
+  // there is the program's (DOS ends it, or COMMAND.COM asks), and the
+  // installer takes the keys back when it returns.
+  dos::breaks_give_back();
   int result = dos::execute(program, tail);
+  dos::breaks_take();
   console_resume();
   return result;
 }

@@ -3,7 +3,7 @@
 // a return needs.
 #include <setjmp.h>
 
-#include "platform/dos/dos_services.h"
+#include "platform/dos/breaks.h"
 #include "platform/recovery.h"
 
 namespace kel::platform {
@@ -18,7 +18,7 @@ int g_depth = 0;
 }  // namespace
 
 int recovery_run(void (*body)(void* context), void* context) {
-  if (g_depth == kDeepestRun) dos::terminate(255);
+  if (g_depth == kDeepestRun) dos::end_program(255);
   int value = setjmp(g_runs[g_depth]);
   if (value != 0) return value;  // the return already took this run off
   ++g_depth;
@@ -28,7 +28,7 @@ int recovery_run(void (*body)(void* context), void* context) {
 }
 
 void recovery_return(int value) {
-  if (g_depth == 0) dos::terminate(255);
+  if (g_depth == 0) dos::end_program(255);
   --g_depth;
   longjmp(g_runs[g_depth], value == 0 ? 1 : value);
 }

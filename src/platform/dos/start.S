@@ -50,3 +50,25 @@ data_segment_fixup:
 dos_critical_error:
         movb    $3, %al
         iret
+
+// Ctrl-C and Ctrl-Break while the installer runs (INT 23h, and the BIOS's
+// INT 1Bh, which the keyboard interrupt calls on Ctrl-Break): a break is only
+// noted, for the keyboard to give as Esc where the installer reads keys
+// (host_breaks.cpp). The handler returns with IRET, so DOS carries on with the
+// call it was in instead of ending the program. The BIOS notes a Ctrl-Break
+// in its data area too, where DOS looks for breaks (FreeDOS does): the handler
+// clears that note, and the host clears it again whenever it takes a break.
+        .globl  dos_break_handler
+        .globl  dos_break_pending
+dos_break_handler:
+        movb    $1, %cs:dos_break_pending
+        pushw   %ds                     // the BIOS's own note of a Ctrl-Break
+        pushw   %ax                     // (bit 7 at 0040:0071), which DOS reads
+        movw    $0x40, %ax              // as a break of its own: cleared
+        movw    %ax, %ds
+        andb    $0x7F, 0x71
+        popw    %ax
+        popw    %ds
+        iret
+dos_break_pending:
+        .byte   0

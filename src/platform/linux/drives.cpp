@@ -545,4 +545,7 @@ bool dos_change_directory(const char* dos_path) {
   return true;
 }
 
+// Host folders are read anew at every access: nothing to forget.
+void dos_disk_reset() {}
+
 }  // namespace kel::platform

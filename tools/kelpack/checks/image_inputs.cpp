@@ -50,18 +50,31 @@ bool image_inputs_sound(const ImageOptions& o) {
   auto refuse = [&](const std::string& file, const std::string& why) { problems.push_back(file + ": " + why); };
   auto breaks = [&](const std::string& file, const std::string& why) { rules.push_back(file + ": " + why); };
   size_t heap = 0;  // the DOS installer's heap that the catalog and the scripts take
-  std::vector<std::string> inputs = o.archives;
+  // The payload's archives, then those beside the image: the menu offers them
+  // in this order, each once.
+  std::vector<std::string> programs = o.archives;
+  programs.insert(programs.end(), o.beside.begin(), o.beside.end());
+  std::vector<std::string> inputs = programs;
   if (!o.catalog.empty()) inputs.push_back(o.catalog);
   for (const std::string& input : inputs)
     if (same_host_file(input, o.output)) refuse(o.output, "the output would overwrite its own input " + input);
+  if (programs.size() > 10)
+    breaks(o.output, std::to_string(programs.size()) + " programs; the installer offers 10");
 
-  for (size_t i = 0; i < o.archives.size(); ++i) {
-    const std::string& archive = o.archives[i];
+  for (size_t i = 0; i < programs.size(); ++i) {
+    const std::string& archive = programs[i];
+    const bool in_payload = i < o.archives.size();
     bool twice = false;
     for (size_t j = 0; j < i; ++j)
-      twice = twice || same_host_file(archive, o.archives[j]) || upper_file_name(archive) == upper_file_name(o.archives[j]);
+      twice = twice || same_host_file(archive, programs[j]) || upper_file_name(archive) == upper_file_name(programs[j]);
     if (twice) {
-      breaks(archive, "given twice (an image holds each archive once, by its DOS name)");
+      breaks(archive, "given twice (the menu would offer it twice; an image holds each archive once, by its DOS name)");
+      continue;
+    }
+    std::string name = upper_file_name(archive);
+    if (!in_payload && (name.size() < 5 || name.compare(name.size() - 4, 4, ".ARJ") != 0)) {
+      // The installer looks for *.ARJ beside itself.
+      refuse(archive, "an archive beside the image must be named *.ARJ, or the installer does not find it");
       continue;
     }
     std::vector<uint8_t> bytes;
@@ -81,8 +94,8 @@ bool image_inputs_sound(const ImageOptions& o) {
     }
     // The installer looks for the next volume under the name of the file that
     // holds the archive: inside an image, the image's own name.
-    if (continues_in_volumes(dos))
-      breaks(archive, "the first of a set of volumes; an image carries one file per program (ship the set beside it)");
+    if (in_payload && continues_in_volumes(dos))
+      breaks(archive, "the first of a set of volumes; an image carries one file per program (ship the set beside it: --beside)");
     Problems own;
     std::string comment;
     check_archive_layout(dos, 0, true, own, &comment);
@@ -105,11 +118,13 @@ bool image_inputs_sound(const ImageOptions& o) {
   Problems heap_problems;
   check_dos_heap(heap, heap_problems);
   for (const std::string& text : heap_problems) rules.push_back(text);
-  for (const std::string& text : problems) std::fprintf(stderr, "kelpack image: %s\n", shown_problem(text).c_str());
+  const char* command = o.command.c_str();
+  for (const std::string& text : problems) std::fprintf(stderr, "kelpack %s: %s\n", command, shown_problem(text).c_str());
   for (const std::string& text : rules)
-    std::fprintf(stderr, "kelpack image: %s%s\n", o.force ? "warning: " : "", shown_problem(text).c_str());
+    std::fprintf(stderr, "kelpack %s: %s%s\n", command, o.force ? "warning: " : "", shown_problem(text).c_str());
   bool sound = problems.empty() && (rules.empty() || o.force);
-  if (!sound) std::fprintf(stderr, "kelpack image: no image written%s\n", problems.empty() ? " (--force writes it)" : "");
+  if (!sound)
+    std::fprintf(stderr, "kelpack %s: nothing written%s\n", command, problems.empty() ? " (--force writes it)" : "");
   return sound;
 }
 

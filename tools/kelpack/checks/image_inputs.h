@@ -15,7 +15,12 @@ struct ImageOptions {
   std::string code = "ZQ";
   std::string catalog;  // empty: the shipped INST_ENG.RSC
   std::string engine;   // empty: the DOS engine built with kelpack
-  std::vector<std::string> archives;
+  std::vector<std::string> archives;  // carried in the payload
+  // Archives shipped beside the image (a set of volumes by its first): the
+  // installer offers the *.ARJ it finds beside itself, so they are checked as
+  // the payload's are but not carried; an image may then carry only the catalog.
+  std::vector<std::string> beside;
+  std::string command = "image";  // the command that reports what is wrong with them
   bool force = false;  // write even when the archives or the catalog break the installer's rules
 };
 

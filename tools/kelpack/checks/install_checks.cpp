@@ -11,6 +11,7 @@
 #include "console/recovery.h"
 #include "console/screen.h"
 #include "console/windows.h"
+#include "format/dos_name.h"
 #include "format/payload.h"
 #include "fs/member_name.h"
 #include "checks/installer_refusals.h"
@@ -19,6 +20,8 @@
 #include "resources/install_script.h"
 #include "resources/shipped_catalog.h"
 #include "fs/compose_path.h"
+#include "platform/dos/heap_block.h"
+#include "shell/post_install.h"
 
 namespace kel::pack {
 
@@ -30,36 +33,20 @@ std::string shown_problem(std::string text) {
 
 namespace {
 
-constexpr const char* kKnownKeywords[] = {"ORIG", "PRGDIR", "BATDIR", "DIR",   "SIZE",
-                                          "BATCH", "DESC",  "CONFECT", "TITLE", "EXEC"};
-constexpr size_t kBatchNameLength = 8;
-
-struct ScriptEntry {
+struct ScriptEntryText {
   std::string keyword;  // upper case
   std::string value;    // as written, line ends kept
 };
 
-// The script's entries: each begins with '#' at the start or behind a line feed,
-// as the installer reads them.
-std::vector<ScriptEntry> script_entries(const std::string& script) {
-  std::vector<ScriptEntry> entries;
-  size_t at = 0;
-  while (at < script.size() && script[at] == '#') {
-    size_t next = at + 1;
-    while (next < script.size() && !(script[next] == '#' && script[next - 1] == '\n')) ++next;
-    size_t end = at + 1;
-    while (end < next && script[end] != ' ' && script[end] != '\n') ++end;
+// The script's entries, split as the installer splits them.
+std::vector<ScriptEntryText> script_entries(const std::string& script) {
+  std::vector<char> text(script.begin(), script.end());
+  text.push_back('\0');
+  std::vector<ScriptEntryText> entries;
+  for (char* at = text.data(); at != nullptr && *at == '#';) {
     ScriptEntry e;
-    e.keyword = script.substr(at + 1, end - at - 1);
-    for (char& c : e.keyword)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    size_t v = end;
-    while (v < next && (script[v] == ' ' || script[v] == '\n')) ++v;
-    size_t w = next;
-    while (w > v && (script[w - 1] == ' ' || script[w - 1] == '\n')) --w;
-    e.value = script.substr(v, w - v);
-    entries.push_back(e);
-    at = next;
+    at = split_script_entry(at, e);
+    entries.push_back({e.keyword, e.value});
   }
   return entries;
 }
@@ -136,15 +123,11 @@ void check_script(const std::string& comment, std::string& target, Problems& pro
   if (script.find('\n') == std::string::npos && script.find('\r') != std::string::npos)
     problems.push_back("install script: its lines end in CR alone; the installer ends a line at a line feed, "
                        "so it reads one entry");
-  for (const ScriptEntry& e : script_entries(script)) {
-    bool known = false;
-    for (const char* k : kKnownKeywords) known = known || e.keyword == k;
-    if (!known) {
+  for (const ScriptEntryText& e : script_entries(script)) {
+    if (!is_script_keyword(e.keyword.c_str())) {
       size_t tab = e.keyword.find('\t');
       std::string before_tab = e.keyword.substr(0, tab);
-      bool known_before_tab = false;
-      for (const char* k : kKnownKeywords) known_before_tab = known_before_tab || before_tab == k;
-      if (tab != std::string::npos && known_before_tab)
+      if (tab != std::string::npos && is_script_keyword(before_tab.c_str()))
         problems.push_back("install script: a tab follows #" + before_tab +
                            "; the installer ends a keyword only at a blank or a line end, and passes the entry over");
       else
@@ -155,14 +138,6 @@ void check_script(const std::string& comment, std::string& target, Problems& pro
     if (directory && e.value.size() >= kPathSize)
       problems.push_back("install script: #" + e.keyword + " has " + std::to_string(e.value.size()) +
                          " characters; the installer's paths hold 79");
-    if (e.keyword == "BATCH") {
-      std::string name = e.value.substr(0, e.value.find(':'));
-      bool plain = !name.empty() && name.size() <= kBatchNameLength &&
-                   name.find_first_of("\\/:.* ?") == std::string::npos;
-      if (!plain)
-        problems.push_back("install script: #BATCH names \"" + name +
-                           "\"; a batch file name is one to eight plain characters");
-    }
   }
   ScriptValues values;
   parse_install_script(comment.c_str(), values);
@@ -177,6 +152,15 @@ void check_script(const std::string& comment, std::string& target, Problems& pro
     if (d.value != nullptr && !is_dos_path_text(d.value, d.may_name_drive))
       problems.push_back(std::string("install script: the installer passes over #") + d.keyword +
                          ": it holds bytes no DOS path holds" + (d.may_name_drive ? "" : " or names a drive"));
+  if (values.batch != nullptr) {
+    // The name ends at a colon or a line end; without one the installer writes
+    // START.BAT. A device's name is named by check_script_refusals.
+    std::string name(values.batch, std::strcspn(values.batch, ":\n"));
+    if (!name.empty() && !is_dos_device_name(name.data(), name.size()) &&
+        !is_plain_batch_name(name.data(), name.size()))
+      problems.push_back("install script: #BATCH names \"" + name +
+                         "\"; a batch file name is one to eight characters of a DOS name, and no device");
+  }
   if (values.dir == nullptr) {
     problems.push_back("install script: no #DIR (the installer offers only programs with a directory)");
   } else {
@@ -223,15 +207,15 @@ namespace {
 // The build links the DOS engine with at least this much heap.
 constexpr size_t kDosHeapBytes = KEL_DOS_HEAP_BYTES;
 
-// A block of the DOS engine's heap (runtime/heap.cpp): a head of a 16-bit size
-// and a 16-bit link, then the request rounded up to four bytes. A kept text is
-// such a block of its own, its terminator included.
-size_t dos_block(size_t request) { return 4 + ((request + 3) & ~static_cast<size_t>(3)); }
-size_t dos_kept_text(const char* text) { return text == nullptr ? 0 : dos_block(std::strlen(text) + 1); }
+// A kept text is a block of the DOS engine's heap of its own, its terminator
+// included.
+size_t dos_kept_text(const char* text) {
+  return text == nullptr ? 0 : platform::heap_block_bytes(std::strlen(text) + 1);
+}
 
 }  // namespace
 
-size_t dos_heap_of_catalog(size_t catalog_bytes) { return dos_block(catalog_bytes + 1); }
+size_t dos_heap_of_catalog(size_t catalog_bytes) { return platform::heap_block_bytes(catalog_bytes + 1); }
 
 size_t dos_heap_of_script(const std::string& comment) {
   ScriptValues values;

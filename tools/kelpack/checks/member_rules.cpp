@@ -5,6 +5,7 @@
 #include "format/dos_name.h"
 #include "fs/compose_path.h"
 #include "fs/member_name.h"
+#include "shell/program_table.h"
 
 namespace kel::pack {
 namespace {
@@ -33,20 +34,13 @@ std::vector<std::string> components(const std::string& name) {
 }  // namespace
 
 std::string dos_short_form(const std::string& component) {
-  size_t dot = component.find('.');
-  std::string base = component.substr(0, dot);
-  std::string extension = dot == std::string::npos ? "" : component.substr(dot + 1);
-  extension = extension.substr(0, extension.find('.'));
-  std::string form = upper(base.substr(0, 8));
-  if (!extension.empty()) {
-    form += '.';
-    form += upper(extension.substr(0, 3));
-  }
-  return form;
+  char form[13];
+  size_t n = dos_short_name(component.data(), component.size(), form);
+  return std::string(form, n);
 }
 
 std::string default_target(const std::string& program_directory, const std::string& dir) {
-  std::string target = upper(program_directory.empty() ? std::string("C:\\KEL\\") : program_directory);
+  std::string target = upper(program_directory.empty() ? std::string(kDefaultProgramDirectory) : program_directory);
   if (target.back() != '\\') target += '\\';
   std::string sub = upper(dir);
   while (!sub.empty() && (sub.front() == '\\' || sub.front() == '/')) sub.erase(0, 1);

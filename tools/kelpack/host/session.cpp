@@ -1,5 +1,6 @@
 #include "host/session.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/drives.h"
 #include "resources/catalog.h"
 #include "resources/shipped_catalog.h"
+#include "host/host_read.h"
 #include "host/progress_bar.h"
 
 namespace kel::pack {
@@ -38,6 +40,18 @@ std::string map_host_file(char letter, const std::string& host_file) {
 std::string message(int number) {
   const char* text = message_text(static_cast<int16_t>(number));
   return text != nullptr ? text : "";
+}
+
+std::string open_session(const std::string& file) {
+  start_session();
+  std::string error;
+  if (!host_file_readable(file, error)) {
+    std::fprintf(stderr, "kelpack: %s\n", error.c_str());
+    return "";
+  }
+  std::string dos = map_host_file('A', file);
+  if (dos.empty()) std::fprintf(stderr, "kelpack: %s: path too long for the installer (79 characters)\n", file.c_str());
+  return dos;
 }
 
 }  // namespace kel::pack

@@ -15,6 +15,9 @@ void start_session();
 // Maps drive letter to the folder of host_file and returns the file's DOS path,
 // or an empty text when the path would not fit the installer's 80-byte paths.
 std::string map_host_file(char letter, const std::string& host_file);
+// Starts a session with file on drive A: and returns its DOS path, or empty (with
+// a message) when the file cannot be read or its path is too long for the installer.
+std::string open_session(const std::string& file);
 // The catalog message as text (for reports printed by the tool itself).
 std::string message(int number);
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/dos/heap_block.h"
+
 extern "C" char __heap_start[];
 extern "C" char __heap_end[];
 
@@ -15,18 +17,16 @@ namespace {
 
 // A block's head: its usable size and, while it is free, where the next free
 // block lies, both 16-bit offsets into the data segment that holds the heap. Four
-// bytes a block, of a heap that keeps every program's texts. kelpack counts what
-// an image's catalog and scripts take of it with the same layout.
+// bytes a block, of a heap that keeps every program's texts (heap_block.h: kelpack
+// counts what an image's catalog and scripts take of it with the same layout).
 struct BlockHead {
   uint16_t size;       // usable bytes behind the head
   uint16_t next_free;  // the next free block's head; 0 ends the list
 };
-static_assert(sizeof(BlockHead) == 4, "kelpack's count of the DOS heap assumes a four-byte head");
+static_assert(sizeof(BlockHead) == kel::platform::kHeapBlockHead, "heap_block.h gives the head's size");
 
 char* g_top = nullptr;
 uint16_t g_free = 0;
-
-size_t rounded(size_t size) { return (size + 3) & ~static_cast<size_t>(3); }
 
 // No object lies at offset 0 of the data segment, so 0 is no block.
 BlockHead* block_at(uint16_t offset) { return reinterpret_cast<BlockHead*>(static_cast<uintptr_t>(offset)); }
@@ -39,7 +39,7 @@ extern "C" {
 void* malloc(size_t size) {
   if (!g_top) g_top = __heap_start;
   if (size > 0xFFF0) return nullptr;  // more than the data segment holds
-  size = rounded(size == 0 ? 1 : size);
+  size = kel::platform::heap_block_room(size);
   for (uint16_t* link = &g_free; *link != 0; link = &block_at(*link)->next_free) {
     BlockHead* block = block_at(*link);
     if (block->size >= size) {
