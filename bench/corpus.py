@@ -6,6 +6,8 @@
                                   benchmark's tree, file for file
   corpus.py text DIR MEGABYTES    plain text only (no NUL or control bytes)
   corpus.py bin DIR MEGABYTES     binaries only
+  corpus.py bintext DIR MEGABYTES half binaries, half plain text: what an
+                                  installer carries (the DOS benchmark's tree)
 """
 import os
 import shutil
@@ -26,7 +28,9 @@ class Tree:
     def __init__(self, out):
         self.out, self.n = out, 0
 
-    def walk(self, roots, share, keep=lambda p: True):
+    def walk(self, roots, share, keep=lambda p: True, fill=False):
+        """Copies files until share bytes; fill: a file too large for the rest is
+        passed over instead of ending the walk."""
         total = 0
         for root in roots:
             for dirpath, _, files in os.walk(root):
@@ -38,6 +42,8 @@ class Tree:
                     if size == 0 or size > 8 * 1024 * 1024 or not keep(p):
                         continue
                     if total + size > share:
+                        if fill and total < share * 0.95:
+                            continue
                         return
                     self.n += 1
                     sub = os.path.join(self.out, f"D{self.n // 500:03d}")
@@ -55,6 +61,9 @@ def main():
         tree.walk(SHARED, limit // 2)
     elif kind == "text":
         tree.walk(TEXT, limit, plain_text)
+    elif kind == "bintext":
+        tree.walk(BINARIES, limit // 2, fill=True)
+        tree.walk(TEXT, limit // 2, plain_text, fill=True)
     elif kind == "bin":
         tree.walk(BINARIES, limit)
     else:

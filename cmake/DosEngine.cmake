@@ -53,6 +53,11 @@ function(kel_dos_program name)
     if(src MATCHES "/runtime/")
       list(APPEND flags -fno-builtin)  # the memory functions must not call themselves
     endif()
+    if(src MATCHES "/crc32\\.cpp$|/decode/(huffman|method4)\\.cpp$")
+      # Every byte of an archive passes the CRC and the decoders' runs: speed
+      # before size there (0.9 KB more code; at -Os method 4 runs 20% slower).
+      list(APPEND flags -O2)
+    endif()
     add_custom_command(OUTPUT ${obj}
       COMMAND ${KEL_DOS_CLANG} ${flags} -MD -MF ${obj}.d -c ${src} -o ${obj}
       DEPENDS ${src} DEPFILE ${obj}.d
@@ -75,7 +80,7 @@ file(GLOB KEL_DOS_CORE_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/archive/*.cpp ${CMAKE_SOURCE_DIR}/src/decode/*.cpp
   ${CMAKE_SOURCE_DIR}/src/resources/*.cpp ${CMAKE_SOURCE_DIR}/src/console/*.cpp
   ${CMAKE_SOURCE_DIR}/src/shell/*.cpp)
-list(FILTER KEL_DOS_CORE_SOURCES EXCLUDE REGEX "/(decode_ahead|decode_extras|header_peek|[a-z0-9_]*_fast|fast_[a-z0-9_]*)\\.cpp$")
+list(FILTER KEL_DOS_CORE_SOURCES EXCLUDE REGEX "/(decode_ahead|decode_extras|header_peek|output_window|[a-z0-9_]*_fast|fast_[a-z0-9_]*)\\.cpp$")
 file(GLOB KEL_DOS_HOST_SOURCES CONFIGURE_DEPENDS ${KEL_DOS_DIR}/host_*.cpp)
 set(KEL_DOS_ENGINE_SOURCES ${KEL_DOS_CORE_SOURCES} ${KEL_DOS_HOST_SOURCES}
   ${KEL_DOS_DIR}/test_hooks.cpp ${CMAKE_SOURCE_DIR}/src/setup.cpp)

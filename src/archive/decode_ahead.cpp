@@ -25,6 +25,7 @@ namespace {
 constexpr size_t kPendingBudget = 2u << 20;  // decoded bytes waiting, all members together
 constexpr size_t kFrontBudget = 1u << 20;    // of the member the installer is taking
 constexpr size_t kMembersAhead = 256;        // members found ahead at most
+constexpr uint64_t kSmallArchive = 1u << 20;   // decoded on one thread in a few milliseconds
 constexpr uint32_t kSourceBuffer = 256 * 1024;
 constexpr int16_t kOutOfMemory = 107;
 constexpr size_t kSparePieces = 8;           // pieces kept for their memory,
@@ -94,6 +95,7 @@ class DecodeAhead {
   }
 
   bool open(const char* path) { return reader_.open(path); }
+  uint64_t archive_bytes() const { return reader_.size(); }
   bool take();
 
  private:
@@ -393,7 +395,7 @@ int g_decode_ahead_threads = -1;
 
 int decode_ahead_threads(bool only_checking) {
   if (g_decode_ahead_threads >= 0) return g_decode_ahead_threads;
-  unsigned cores = platform::processor_count();
+  unsigned cores = platform::free_processor_count();
   if (cores < 2) return 0;
   unsigned threads = only_checking ? cores : cores - 1;
   return static_cast<int>(threads > 4 ? 4 : threads);
@@ -403,6 +405,7 @@ DecodeAheadScope::DecodeAheadScope(const char* archive_dos_path, int threads) {
   if (threads <= 0 || !g_fast_decoders || g_ahead != nullptr) return;
   auto ahead = std::make_unique<DecodeAhead>(threads);
   if (!ahead->open(archive_dos_path)) return;
+  if (g_decode_ahead_threads < 0 && ahead->archive_bytes() < kSmallArchive) return;
   ahead_ = std::move(ahead);
   g_ahead = ahead_.get();
 }

@@ -28,15 +28,18 @@ namespace kel {
 
 class DecodeAhead;
 
-// Threads to decode on beside the installer's: one fewer than the processors
-// when the installer writes files meanwhile, all of them when it only checks
-// (at most four); none on one processor. A setting of 0 or more overrides it.
+// Threads to decode on beside the installer's, from the processors the machine's
+// load leaves free: one fewer than those when the installer writes files
+// meanwhile, all of them when it only checks (at most four); none when only one
+// is free, where threads would only take turns with the installer's. A setting
+// of 0 or more overrides it.
 extern int g_decode_ahead_threads;
 int decode_ahead_threads(bool only_checking);
 
 // Decoding ahead for the archive just opened, while the scope lasts (the archive
 // stays open as long). With no threads, or the clear decoders chosen, nothing is
-// done ahead.
+// done ahead; nor, unless the threads were set, for an archive so small that
+// starting them takes longer than decoding it.
 class DecodeAheadScope {
  public:
   DecodeAheadScope(const char* archive_dos_path, int threads);

@@ -2,27 +2,52 @@
 
 #include <cstring>
 
-namespace kel {
-namespace {
+#include "decode/ring_moves.h"
 
-uint8_t fetch_byte(ClearStream& s) {
+namespace kel {
+
+uint8_t fetch_byte_slow(ClearStream& s) {
   if (failed(s)) return 0;
-  if (s.left == 0) {
-    // Past the member: the look-ahead may fetch a couple of bytes that no symbol
-    // uses; a member that needs more is damaged, and decoding stops here.
-    if (++s.beyond > kReadAheadBytes) fail(s, DecodeError::overrun);
-    return 0;
+  if (s.next == s.end) {
+    if (s.left == 0) {
+      // Past the member: the look-ahead may fetch a couple of bytes that no symbol
+      // uses; a member that needs more is damaged, and decoding stops here.
+      if (++s.beyond > kReadAheadBytes) fail(s, DecodeError::overrun);
+      return 0;
+    }
+    if (!s.source->next(s.next, s.end, s.left)) {
+      s.next = s.end = s.view_end = nullptr;
+      fail(s, DecodeError::truncated);
+      return 0;
+    }
+    s.view_end = s.end;
+    s.left -= static_cast<uint32_t>(s.end - s.next);
   }
-  if (s.next == s.end && !s.source->next(s.next, s.end, s.left)) {
-    s.next = s.end = nullptr;
-    fail(s, DecodeError::truncated);
-    return 0;
-  }
-  --s.left;
   return *s.next++;
 }
 
-}  // namespace
+static inline uint8_t fetch_byte(ClearStream& s) { return s.next != s.end ? *s.next++ : fetch_byte_slow(s); }
+
+void skip_bits(ClearStream& s, int n) {
+  s.bits <<= n;
+  s.count -= n;
+  while (s.count < 16) {
+    s.bits |= static_cast<uint32_t>(fetch_byte(s)) << (24 - s.count);
+    s.count += 8;
+  }
+}
+
+bool StreamRegisters::fetch_slow(ClearStream& s) {
+  if (failed(s)) return false;  // the stream is no longer this one's to write
+  put_back(s);
+  uint32_t byte = fetch_byte_slow(s);
+  if (failed(s)) return false;
+  next = s.next;
+  end = s.end;
+  bits |= byte << (24 - count);
+  count += 8;
+  return true;
+}
 
 void stream_begin(ClearStream& s, ByteSource& source, uint32_t packed_size, RingByte* ring, OutputSink& sink) {
   s = ClearStream{};
@@ -30,18 +55,18 @@ void stream_begin(ClearStream& s, ByteSource& source, uint32_t packed_size, Ring
   s.left = packed_size;
   s.ring = ring;
   s.sink = &sink;
-  skip_bits(s, 16);
+  skip_bits(s, 0);  // the look-ahead word: two bytes
 }
 
 // Sends the first n bytes of the ring to the sink.
 static void ring_out(ClearStream& s, int n) {
 #if KEL_HOST_DOS
-  // The sink takes bytes of the data segment: the ring goes out through a small
+  // The sink takes bytes of the data segment: the ring goes out through a
   // buffer there.
   uint8_t piece[512];
   for (int at = 0; at < n; at += static_cast<int>(sizeof piece)) {
     int count = n - at < static_cast<int>(sizeof piece) ? n - at : static_cast<int>(sizeof piece);
-    for (int i = 0; i < count; ++i) piece[i] = s.ring[at + i];
+    ring_to_data(piece, s.ring + at, static_cast<uint32_t>(count));
     s.sink->take(piece, static_cast<uint32_t>(count));
   }
 #else
@@ -53,35 +78,15 @@ uint32_t stream_end(ClearStream& s) {
   if (!failed(s) && s.position != 0) ring_out(s, s.position);
   // Bytes handed out but not taken go back, so the input stands where a reader
   // of one byte at a time would have left it.
-  if (s.next != s.end) s.source->move(-static_cast<int32_t>(s.end - s.next));
-  s.next = s.end = nullptr;
-  return s.left;
+  uint32_t unread = static_cast<uint32_t>(s.view_end - s.next);
+  if (unread != 0) s.source->move(-static_cast<int32_t>(unread));
+  s.next = s.end = s.view_end = nullptr;
+  return s.left + unread;
 }
 
-void skip_bits(ClearStream& s, int n) {
-  s.lookahead = static_cast<uint16_t>(n >= 16 ? 0 : s.lookahead << n);
-  while (n > s.pending_bits) {
-    n -= s.pending_bits;
-    s.lookahead |= static_cast<uint16_t>(s.pending_byte << n);
-    s.pending_byte = fetch_byte(s);
-    s.pending_bits = 8;
-  }
-  s.pending_bits = static_cast<int16_t>(s.pending_bits - n);
-  s.lookahead |= static_cast<uint16_t>(s.pending_byte >> s.pending_bits);
-}
-
-uint16_t take_bits(ClearStream& s, int n) {
-  uint16_t value = n == 0 ? 0 : static_cast<uint16_t>(s.lookahead >> (16 - n));
-  skip_bits(s, n);
-  return value;
-}
-
-void ring_put(ClearStream& s, uint8_t byte) {
-  s.ring[s.position] = byte;
-  if (++s.position == kRingSize) {
-    s.position = 0;
-    if (!failed(s)) ring_out(s, kRingSize);
-  }
+void ring_wrap(ClearStream& s) {
+  s.position = 0;
+  if (!failed(s)) ring_out(s, kRingSize);
 }
 
 void ring_copy(ClearStream& s, int i, int length) {

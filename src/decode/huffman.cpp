@@ -2,15 +2,17 @@
 
 #include <cstring>
 
+#include "decode/ring_moves.h"
+
 namespace kel {
 namespace {
 
 constexpr int kMatchWithoutWrap = kRingSize - 256 - 1;  // 26367
 
-// Looks a symbol up without consuming its code: table first, then the tree,
-// one bit per step. A path that leaves the tree is a damaged code (symbol 0).
-uint16_t lookup(ClearStream& s, const HuffmanState& h, const uint16_t* table, int table_bits, int symbol_count) {
-  uint16_t entry = table[s.lookahead >> (16 - table_bits)];
+// The rest of a code longer than its table: one bit per step through the tree
+// below the table entry. A path that leaves the tree is a damaged code (symbol 0).
+__attribute__((noinline)) uint16_t walk_tree(ClearStream& s, const HuffmanState& h, uint16_t entry, int table_bits,
+                                             int symbol_count) {
   uint16_t mask = static_cast<uint16_t>(1u << (15 - table_bits));
   int steps = 0;
   while (entry >= symbol_count) {
@@ -18,10 +20,19 @@ uint16_t lookup(ClearStream& s, const HuffmanState& h, const uint16_t* table, in
       fail(s, DecodeError::bad_code);
       return 0;
     }
-    entry = (s.lookahead & mask) ? h.right[entry] : h.left[entry];
+    entry = (lookahead(s) & mask) ? h.right[entry] : h.left[entry];
     mask = static_cast<uint16_t>(mask >> 1);
   }
   return entry;
+}
+
+// Looks a symbol up without consuming its code: the table holds every code up to
+// table_bits long, the tree the longer ones.
+inline uint16_t lookup(ClearStream& s, const HuffmanState& h, const uint16_t* table, int table_bits,
+                       int symbol_count) {
+  uint16_t entry = table[lookahead(s) >> (16 - table_bits)];
+  if (entry < symbol_count) return entry;
+  return walk_tree(s, h, entry, table_bits, symbol_count);
 }
 
 // Reads the lengths of the code-length code (19 symbols, a zero run after index 3)
@@ -38,11 +49,11 @@ void read_small_lengths(ClearStream& s, HuffmanState& h, int symbol_count, int c
   if (n > symbol_count) return fail(s, DecodeError::bad_code);
   int i = 0;
   while (i < n) {
-    int c = s.lookahead >> 13;
+    int c = lookahead(s) >> 13;
     if (c == 7) {
       // Lengths of 7 and more: a run of 1 bits behind the three, closed by a 0.
       uint16_t mask = 1u << 12;
-      while (mask & s.lookahead) {
+      while (mask & lookahead(s)) {
         mask = static_cast<uint16_t>(mask >> 1);
         ++c;
       }
@@ -89,30 +100,12 @@ void read_char_lengths(ClearStream& s, HuffmanState& h) {
     fail(s, DecodeError::bad_code);
 }
 
-// The next literal or length symbol; a block's code tables are read before its
-// first symbol. Undefined (0) once the stream has failed.
-uint16_t decode_char(ClearStream& s, HuffmanState& h) {
-  if (h.block_left == 0) {
-    // A block size field of 0 stands for 65536 symbols: the count wraps.
-    h.block_left = take_bits(s, 16);
-    read_small_lengths(s, h, kLengthCodeSymbols, kSmallCountBits, kSpecialIndex);
-    if (!failed(s)) read_char_lengths(s, h);
-    if (!failed(s)) read_small_lengths(s, h, kPositionSymbols, kSmallCountBits, -1);
-    if (failed(s)) return 0;
-  }
-  --h.block_left;
-  uint16_t c = lookup(s, h, h.char_table, kCharTableBits, kCharSymbols);
-  if (failed(s)) return 0;
-  skip_bits(s, h.char_lengths[c]);
-  return c;
-}
-
-uint16_t decode_position(ClearStream& s, HuffmanState& h) {
-  uint16_t j = lookup(s, h, h.small_table, kSmallTableBits, kPositionSymbols);
-  if (failed(s)) return 0;
-  skip_bits(s, h.small_lengths[j]);
-  if (j == 0) return 0;
-  return static_cast<uint16_t>((1u << (j - 1)) + take_bits(s, j - 1));
+// Reads a block's size and code tables.
+__attribute__((noinline)) void read_block_head(ClearStream& s, HuffmanState& h) {
+  h.block_left = take_bits(s, 16);
+  read_small_lengths(s, h, kLengthCodeSymbols, kSmallCountBits, kSpecialIndex);
+  if (!failed(s)) read_char_lengths(s, h);
+  if (!failed(s)) read_small_lengths(s, h, kPositionSymbols, kSmallCountBits, -1);
 }
 
 }  // namespace
@@ -179,34 +172,104 @@ bool build_decode_table(HuffmanState& h, int symbol_count, const uint8_t* length
   return true;
 }
 
-void decode_huffman(ClearStream& s, HuffmanState& h, int32_t original_size) {
-  h.block_left = 0;
-  int32_t count = 0;
-  while (count < original_size) {
-    uint16_t c = decode_char(s, h);
-    if (failed(s)) return;
+namespace {
+
+// Symbols of the block with every read in locals: literals for at most room
+// bytes (the ring's room, within the member's left bytes), matches cut to left.
+// A match near the ring's end or the member's size goes through the ring copy
+// and ends the run. Returns the bytes put into the ring; none more once the
+// stream has failed. Called inside a block (block_left 0: 65536 symbols).
+int symbol_run(ClearStream& s, HuffmanState& h, int room, int32_t left) {
+  int32_t stop = kMatchWithoutWrap;  // no match wraps, fills the ring or is cut short before this
+  if (left - 256 < stop - s.position) stop = s.position + (left - 256);
+  StreamRegisters in(s);
+  RingByte* const ring = s.ring;
+  RingByte* at = ring + s.position;
+  RingByte* const first = at;
+  RingByte* const end = ring + (stop > 0 ? stop : 0);
+  RingByte* const fill = at + room;
+  uint16_t block_left = h.block_left;
+  do {
+    uint16_t c = h.char_table[in.bits >> (32 - kCharTableBits)];
+    if (c >= kCharSymbols) {
+      in.put_back(s);
+      c = walk_tree(s, h, c, kCharTableBits, kCharSymbols);
+      if (failed(s)) break;
+    }
+    if (!in.skip(s, h.char_lengths[c])) break;
     if (c <= 255) {
-      ring_put(s, static_cast<uint8_t>(c));
-      ++count;
+      *at++ = static_cast<uint8_t>(c);
       continue;
     }
-    int length = c - 253;
-    int position = decode_position(s, h);
-    if (failed(s)) return;
-    if (position >= kRingSize) return fail(s, DecodeError::bad_code);
-    // The output never grows past the member's original size.
-    if (length > original_size - count) length = original_size - count;
-    count += length;
-    int i = s.position - position - 1;
-    if (i < 0) i += kRingSize;
-    int r = s.position;
-    if (r > i && r < kMatchWithoutWrap) {
-      // Neither end wraps and the ring cannot fill: a plain forward copy.
-      while (--length >= 0) s.ring[r++] = s.ring[i++];
-      s.position = r;
-    } else {
-      ring_copy(s, i, length);
+    uint16_t j = h.small_table[in.bits >> (32 - kSmallTableBits)];
+    if (j >= kPositionSymbols) {
+      in.put_back(s);
+      j = walk_tree(s, h, j, kSmallTableBits, kPositionSymbols);
+      if (failed(s)) break;
     }
+    if (!in.skip(s, h.small_lengths[j])) break;
+    uint32_t position = j;
+    if (j > 1) {
+      position = (1u << (j - 1)) + (in.bits >> (33 - j));
+      if (!in.skip(s, j - 1)) break;
+    }
+    if (position >= static_cast<uint32_t>(kRingSize)) {
+      in.put_back(s);
+      fail(s, DecodeError::bad_code);
+      break;
+    }
+    int length = c - 253;
+    int to = static_cast<int>(at - ring);
+    int from = to - static_cast<int>(position) - 1;
+    if (at >= end) {
+      // Near an end: the careful copy, which wraps and sends a full ring out.
+      int32_t most = left - static_cast<int32_t>(at - first);
+      if (length > most) length = static_cast<int>(most);
+      in.put_back(s);
+      h.block_left = static_cast<uint16_t>(block_left - 1);
+      s.position = to;
+      ring_copy(s, from < 0 ? from + kRingSize : from, length);
+      return static_cast<int>(at - first) + length;
+    }
+    if (from >= 0) {
+      ring_forward(ring, to, from, length);
+    } else {
+      from += kRingSize;  // the source wraps; the destination neither wraps nor fills
+      for (int k = 0; k < length; ++k) {
+        at[k] = ring[from];
+        if (++from == kRingSize) from = 0;
+      }
+    }
+    at += length;
+  } while (--block_left != 0 && at < fill);
+  if (!failed(s)) in.put_back(s);
+  h.block_left = block_left;
+  int n = static_cast<int>(at - first);
+  s.position += n;
+  return n;
+}
+
+}  // namespace
+
+void decode_huffman(ClearStream& s, HuffmanState& h, int32_t original_size) {
+  h.block_left = 0;
+  bool in_block = false;
+  int32_t count = 0;
+  while (count < original_size) {
+    if (!in_block) {
+      // A block's code tables come before its first symbol; a size field of 0
+      // stands for 65536 symbols.
+      read_block_head(s, h);
+      if (failed(s)) return;
+      in_block = true;
+    }
+    int32_t left = original_size - count;
+    int room = kRingSize - s.position;
+    if (room > left) room = static_cast<int>(left);
+    count += symbol_run(s, h, room, left);
+    if (failed(s)) return;
+    if (s.position == kRingSize) ring_wrap(s);
+    in_block = h.block_left != 0;
   }
 }
 

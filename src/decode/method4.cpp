@@ -1,86 +1,141 @@
 #include "decode/method4.h"
 
+#include "decode/ring_moves.h"
+
 namespace kel {
 namespace {
 
-// Method 4 takes its bits through a word of its own, topped up to 16 bits from
-// the stream whenever a take needs more than it holds.
-struct Method4Bits {
-  ClearStream& s;
-  uint16_t bit_word = 0;   // up to 16 of the next bits, the next in bit 15
-  int16_t bit_count = 0;   // valid bits in bit_word
+constexpr int kMatchWithoutWrap = kRingSize - 256 - 1;  // no match from here on wraps or fills the ring
 
-  void refill() {
-    bit_word = static_cast<uint16_t>(bit_word | (s.lookahead >> bit_count));
-    skip_bits(s, 16 - bit_count);
-    bit_count = 16;
+// Format notes: method 4 takes its bits through a 16-bit word of its own, topped
+// up to 16 bits from the stream whenever a take needs more than it holds (a
+// single bit when it is empty, a number of n bits when it holds fewer than n).
+// When the stream fetches its bytes follows from these top-ups alone, so they
+// happen here exactly then. A literal is a 0 bit and eight bits; a match a
+// length (a prefix of up to seven 1 bits, closed by a 0 below seven, giving the
+// width of the number behind it: 2^width - 1 + number, plus 2) and a position
+// (a prefix of up to four 1 bits: width 9 + ones, 2^width - 512 + number, the
+// distance minus one, so at most 15871).
+class Method4Reader {
+ public:
+  explicit Method4Reader(ClearStream& s) : s_(s) {}
+
+  // Decodes symbols into the ring from its position on: literals for at most
+  // room bytes (the ring's room, within the member's left bytes), matches cut
+  // to left. A match near the ring's end or the member's size goes through the
+  // ring copy and ends the run. Returns the bytes put into the ring; none more
+  // once the stream has failed.
+  int run(int room, int32_t left) {
+    StreamRegisters in(s_);
+    in_ = &in;
+    RingByte* const ring = s_.ring;
+    RingByte* at = ring + s_.position;
+    RingByte* const first = at;
+    int32_t stop = kMatchWithoutWrap;  // no match wraps, fills the ring or is cut short before this
+    if (left - 256 < stop - s_.position) stop = s_.position + (left - 256);
+    RingByte* const end = ring + (stop > 0 ? stop : 0);
+    RingByte* const fill = at + room;
+    ok_ = true;
+    while (at < fill) {
+      if (count_ == 0) refill();
+      if (!ok_) break;
+      if ((word_ & 0x8000) == 0) {
+        take(1);
+        uint32_t literal = number(8);
+        if (!ok_) break;
+        *at++ = static_cast<uint8_t>(literal);
+        continue;
+      }
+      int width = prefix(7);
+      int length = static_cast<int>((1u << width) - 1 + number(width)) + 2;
+      width = 9 + prefix(4);
+      int position = static_cast<int>((1u << width) - 512 + number(width));
+      if (!ok_) break;
+      int to = static_cast<int>(at - ring);
+      int from = to - position - 1;
+      if (at >= end) {
+        // Near an end: the careful copy, which wraps and sends a full ring out.
+        int most = left - static_cast<int>(at - first);
+        if (length > most) length = most;
+        in.put_back(s_);
+        s_.position = to;
+        ring_copy(s_, from < 0 ? from + kRingSize : from, length);
+        return static_cast<int>(at - first) + length;
+      }
+      if (from >= 0) {
+        ring_forward(ring, to, from, length);
+      } else {
+        from += kRingSize;  // the source wraps; the destination neither wraps nor fills
+        for (int k = 0; k < length; ++k) {
+          at[k] = ring[from];
+          if (++from == kRingSize) from = 0;
+        }
+      }
+      at += length;
+    }
+    if (ok_) in.put_back(s_);
+    int n = static_cast<int>(at - first);
+    s_.position += n;
+    return n;
   }
 
-  int take_bit() {
-    if (bit_count <= 0) refill();
-    int bit = bit_word >> 15;
-    bit_word = static_cast<uint16_t>(bit_word << 1);
-    --bit_count;
-    return bit;
+ private:
+  // The word topped up to 16 bits from the stream (about every other symbol).
+  __attribute__((noinline)) void refill() {
+    word_ |= (in_->bits >> 16) >> count_;
+    if (!in_->skip(s_, 16 - count_)) ok_ = false;
+    count_ = 16;
   }
-
-  uint16_t take_number(int n) {
-    if (n == 0) return 0;
-    if (bit_count < n) refill();
-    uint16_t value = static_cast<uint16_t>(bit_word >> (16 - n));
-    bit_word = static_cast<uint16_t>(bit_word << n);
-    bit_count = static_cast<int16_t>(bit_count - n);
+  void take(int n) {
+    word_ = (word_ << n) & 0xFFFF;
+    count_ -= n;
+  }
+  uint32_t number(int n) {
+    if (count_ < n) refill();
+    uint32_t value = word_ >> (16 - n);
+    take(n);
     return value;
   }
+  // A prefix of up to limit 1 bits: the word is topped up only when it runs dry
+  // inside it (bits below its count are 0, so its leading ones are all valid).
+  int prefix(int limit) {
+    int ones = 0;
+    for (;;) {
+      if (count_ == 0) refill();
+      int lead = __builtin_clz(~(word_ << 16));
+      if (lead >= limit - ones) {
+        take(limit - ones);
+        return limit;
+      }
+      if (lead < count_) {
+        take(lead + 1);
+        return ones + lead;
+      }
+      ones += count_;  // all the word's bits are 1
+      word_ = 0;
+      count_ = 0;
+    }
+  }
+
+  ClearStream& s_;
+  StreamRegisters* in_ = nullptr;
+  uint32_t word_ = 0;  // up to 16 of the next bits, the next in bit 15; 0 below them
+  int count_ = 0;      // valid bits in the word
+  bool ok_ = true;
 };
-
-// 0 for a literal, else the match length minus 2: 2^width - 1 plus a width-bit
-// number, the width given by up to seven 1 bits (seven need no closing 0).
-uint16_t decode_length(Method4Bits& b) {
-  int width = 0, base = 0, step = 1;
-  while (width < 7) {
-    if (b.take_bit() == 0) break;
-    base += step;
-    step <<= 1;
-    ++width;
-  }
-  return width != 0 ? static_cast<uint16_t>(base + b.take_number(width)) : 0;
-}
-
-// The match distance minus one: widths 9 to 13, so at most 15871.
-uint16_t decode_position(Method4Bits& b) {
-  int width = 9, base = 0, step = 512;
-  while (width < 13) {
-    if (b.take_bit() == 0) break;
-    base += step;
-    step <<= 1;
-    ++width;
-  }
-  return static_cast<uint16_t>(base + b.take_number(width));
-}
 
 }  // namespace
 
 void decode_method4(ClearStream& s, int32_t original_size) {
-  Method4Bits b{s};
+  Method4Reader reader(s);
   int32_t done = 0;
   while (done < original_size) {
-    uint16_t c = decode_length(b);
-    if (c == 0) {
-      uint8_t literal = static_cast<uint8_t>(b.take_number(8));
-      if (failed(s)) return;
-      ring_put(s, literal);
-      ++done;
-      continue;
-    }
-    int length = c + 2;
-    int i = s.position - decode_position(b) - 1;
+    int32_t left = original_size - done;
+    int room = kRingSize - s.position;
+    if (room > left) room = static_cast<int>(left);
+    done += reader.run(room, left);
     if (failed(s)) return;
-    if (i < 0) i += kRingSize;
-    // The output never grows past the member's original size.
-    if (length > original_size - done) length = original_size - done;
-    done += length;
-    ring_copy(s, i, length);
+    if (s.position == kRingSize) ring_wrap(s);
   }
 }
 

@@ -31,6 +31,22 @@ uint32_t crc_bytes(uint32_t crc, const uint8_t* data, size_t n) {
   return crc;
 }
 
+// The same, four bytes a step: the register takes a whole little-endian word,
+// then four table steps shift it out. Where no faster path exists (the DOS
+// engine) this is the path of every buffer.
+uint32_t crc_words(uint32_t crc, const uint8_t* data, size_t n) {
+  while (n >= 4) {
+    crc ^= data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<uint32_t>(data[3]) << 24);
+    crc = kTable.entry[crc & 0xFF] ^ (crc >> 8);
+    crc = kTable.entry[crc & 0xFF] ^ (crc >> 8);
+    crc = kTable.entry[crc & 0xFF] ^ (crc >> 8);
+    crc = kTable.entry[crc & 0xFF] ^ (crc >> 8);
+    data += 4;
+    n -= 4;
+  }
+  return crc_bytes(crc, data, n);
+}
+
 #if defined(__x86_64__)
 // Format notes: carry-less multiplication folds 64 bytes at a time into four
 // 128-bit lanes, then into one, then reduces it to 32 bits (Barrett). The
@@ -95,7 +111,7 @@ uint32_t crc_extend(uint32_t crc, const uint8_t* data, size_t n) {
 #if defined(__x86_64__)
   if (n >= 64 && have_clmul()) return crc_folded(crc, data, n);
 #endif
-  return crc_bytes(crc, data, n);
+  return crc_words(crc, data, n);
 }
 
 uint32_t crc_update_bytewise(uint32_t crc, const uint8_t* data, size_t n) { return crc_bytes(crc, data, n); }

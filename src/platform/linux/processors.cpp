@@ -1,6 +1,7 @@
 #include "platform/linux/processors.h"
 
 #include <sched.h>
+#include <stdlib.h>
 
 #include <thread>
 
@@ -15,6 +16,19 @@ unsigned processor_count() {
   }
   unsigned n = std::thread::hardware_concurrency();
   return n > 0 ? n : 1;
+}
+
+unsigned free_processor_count() {
+  unsigned mine = processor_count();
+  double load = 0;
+  if (::getloadavg(&load, 1) != 1) return mine;
+  unsigned all = std::thread::hardware_concurrency();
+  if (all < mine) all = mine;
+  // The share of the load that falls on this program's processors, rounded.
+  double busy = load * mine / all;
+  if (busy + 0.5 >= mine) return 1;
+  unsigned free = mine - static_cast<unsigned>(busy + 0.5);
+  return free > 0 ? free : 1;
 }
 
 }  // namespace kel::platform
