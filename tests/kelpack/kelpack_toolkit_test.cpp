@@ -141,6 +141,24 @@ TEST(KelpackCheck, ReadsWhatShipsBesideTheImageAsTheInstallerWill) {
   }
 }
 
+// A folder laid out for shipping and its floppy set are read as the image is:
+// a script the DOS screen would show otherwise is a warning there too.
+TEST(KelpackCheck, AShippingFolderAndItsDisksWarnAsTheImageDoes) {
+  Distribution d;
+  ASSERT_EQ(run_command("cd " + d.root + " && printf '#TITLE Caf\\303\\251\\n#DIR CAFE\\n' > cafe.scr && " + kPack +
+                        " create -q --script cafe.scr dist/CAFE.ARJ game && " + kPack +
+                        " image --output dist/SETUP.EXE --beside dist/CAFE.ARJ && mkdir disks && " + kPack +
+                        " disks --format 720K --output disks dist/CAFE.ARJ >/dev/null 2>&1"),
+            0);
+  for (const char* shipped : {"dist", "disks/DISK1.IMG"}) {
+    int status = -1;
+    std::string said = d.run(std::string("check ") + shipped, &status);
+    EXPECT_EQ(status, 0) << shipped << "\n" << said;
+    EXPECT_NE(said.find("warning: CAFE.ARJ: install script: line 1 is UTF-8"), std::string::npos) << shipped << "\n"
+                                                                                                  << said;
+  }
+}
+
 TEST(KelpackCreate, WarnsOfPatternsThatMatchNothingAndOfANameThatIsNotArj) {
   Distribution d;
   struct Case {

@@ -8,6 +8,7 @@
 #include "archive/input.h"
 #include "archive/volumes.h"
 #include "check_command.h"
+#include "checks/script_display_checks.h"
 #include "console/recovery.h"
 #include "disk_layout.h"
 #include "host/host_read.h"
@@ -89,8 +90,8 @@ std::string find_installer(const ShippingSet& set) {
 }
 
 // The image's own parts: its catalog and the programs it carries.
-void check_payload(const std::string& dos, std::vector<std::string>& menu, Problems& problems, size_t& heap,
-                   int& faults) {
+void check_payload(const std::string& dos, std::vector<std::string>& menu, Problems& problems, Problems& warnings,
+                   size_t& heap, int& faults) {
   std::vector<Part> parts;
   std::string code;
   payload_of(dos, parts, code);
@@ -101,11 +102,13 @@ void check_payload(const std::string& dos, std::vector<std::string>& menu, Probl
       check_image_catalog(dos, p, problems, heap);
     } else {
       menu.push_back(p.name);
-      Problems own;
+      Problems own, own_warnings;
       std::string comment;
       check_archive_layout(dos, static_cast<int32_t>(p.offset), true, own, &comment);
+      check_script_display(comment, own, own_warnings);
       heap += dos_heap_of_script(comment);
       for (const std::string& text : own) problems.push_back(p.name + ": " + text);
+      for (const std::string& text : own_warnings) warnings.push_back(p.name + ": " + text);
     }
     faults += test_archive(dos, static_cast<int32_t>(p.offset), p.name);
   }
@@ -113,8 +116,8 @@ void check_payload(const std::string& dos, std::vector<std::string>& menu, Probl
 }
 
 // The archives the installer's search finds beside it, in the order it finds them.
-void check_beside(const ShippingSet& set, std::vector<std::string>& menu, Problems& problems, size_t& heap,
-                  int& faults) {
+void check_beside(const ShippingSet& set, std::vector<std::string>& menu, Problems& problems, Problems& warnings,
+                  size_t& heap, int& faults) {
   const size_t in_payload = menu.size();
   for (const ShippedFile& f : set.files()) {
     if (!ends_with(f.name, ".ARJ")) continue;
@@ -132,11 +135,13 @@ void check_beside(const ShippingSet& set, std::vector<std::string>& menu, Proble
       continue;
     }
     menu.push_back(f.name);
-    Problems own;
+    Problems own, own_warnings;
     std::string comment;
     check_archive_layout(dos, 0, true, own, &comment);
+    check_script_display(comment, own, own_warnings);
     heap += dos_heap_of_script(comment);
     for (const std::string& text : own) problems.push_back(f.name + ": " + text);
+    for (const std::string& text : own_warnings) warnings.push_back(f.name + ": " + text);
     check_volume_places(set, f.name, problems);
     faults += test_archive(dos, 0);
   }
@@ -161,6 +166,7 @@ int check_shipping_set(const std::string& path) {
     return kExitDamage;
   }
   Problems problems = set.problems();
+  Problems warnings;
   int faults = 0;
   size_t heap = 0;
   std::vector<std::string> menu;
@@ -169,12 +175,14 @@ int check_shipping_set(const std::string& path) {
     problems.push_back(std::string("no installer image (SETUP.EXE) ") + (set.disks() ? "on disk 1" : "in the folder"));
   } else {
     std::string dos = map_host_file('A', (fs::path(set.folder()) / installer).string());
-    check_payload(dos, menu, problems, heap, faults);
+    check_payload(dos, menu, problems, warnings, heap, faults);
   }
-  check_beside(set, menu, problems, heap, faults);
+  check_beside(set, menu, problems, warnings, heap, faults);
   if (menu.empty()) problems.push_back("the menu would offer no program (the installer stops with message 15)");
   check_dos_heap(heap, problems);
   for (const std::string& text : problems) std::printf("%s: %s\n", path.c_str(), shown_problem(text).c_str());
+  for (const std::string& text : warnings)
+    std::printf("%s: warning: %s\n", path.c_str(), shown_problem(text).c_str());
   int total = faults + static_cast<int>(problems.size());
   if (total == 0)
     std::printf("%s: everything is sound (%zu program%s offered)\n", path.c_str(), menu.size(),
