@@ -7,8 +7,12 @@ std::string accepted(const std::string& command, const std::vector<OptionSpec>& 
   if (specs.empty()) return command + " takes no options but --quiet";
   std::string text = command + " takes";
   for (size_t i = 0; i < specs.size(); ++i) {
-    text += (i == 0 ? " " : ", ") + std::string(specs[i].name);
-    if (specs[i].value != nullptr) text += " " + std::string(specs[i].value);
+    text += i == 0 ? " " : ", ";
+    text += specs[i].name;
+    if (specs[i].value != nullptr) {
+      text += ' ';
+      text += specs[i].value;
+    }
   }
   return text + " and --quiet";
 }

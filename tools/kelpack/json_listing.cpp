@@ -155,8 +155,16 @@ Listing list_one(const std::string& dos_path, int32_t start) {
 
 std::string join(const std::vector<std::string>& items, const char* indent) {
   std::string out = "[";
-  for (size_t i = 0; i < items.size(); ++i) out += (i ? ",\n" : "\n") + std::string(indent) + items[i];
-  return out + (items.empty() ? "]" : "\n" + std::string(indent, std::strlen(indent) - 2) + "]");
+  for (size_t i = 0; i < items.size(); ++i) {
+    out += i ? ",\n" : "\n";
+    out += indent;
+    out += items[i];
+  }
+  if (!items.empty()) {
+    out += '\n';
+    out.append(indent, std::strlen(indent) - 2);
+  }
+  return out + "]";
 }
 
 std::string json_archive(const std::string& name, const Listing& l, bool host_name = false) {
