@@ -12,6 +12,7 @@
 
 #include "archive/extract.h"
 #include "console_support.h"
+#include "crafted_inputs.h"
 #include "dosbox_support.h"
 #include "floppy_image.h"
 #include "installer_support.h"
@@ -233,38 +234,18 @@ TEST(DosInstall, MissingVolumePromptsAndEnds) {
   EXPECT_EQ(tree_of(dos_c), tree_of(linux_c));
 }
 
-// Hostile input ends the same way on both hosts: the crafted archives of
-// tests/data/crafted (a decompression bomb, continuations that do not start where
-// their member stopped, an empty second volume) and scripts whose directories
-// name DOS devices. Same files (none of the failed member), same status, same text.
+// Hostile input ends the same way on both hosts: the crafted inputs of
+// crafted_inputs.h (a decompression bomb, continuations that do not start where
+// their member stopped, an empty second volume, scripts whose directories name
+// DOS devices, a cut header). Same files (none of the failed member), same
+// status, same text.
 TEST(DosInstall, CraftedInputsEndAsOnLinux) {
   TempDirs dirs;
   std::string work = dirs.make("work"), a = dirs.make("a");
-  const std::string crafted = KEL_SOURCE_DIR "/tests/data/crafted/";
-  for (const char* f : {"bomb.arj", "far.arj", "far.a01", "top.arj", "top.a01", "zero.arj", "zero.a01", "empty.arj",
-                        "empty.a01"}) {
-    std::string upper = f;
-    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    fs::copy_file(crafted + f, a + "/" + upper);
-  }
-  make_archive(work, "DEVCON", "-m1", "#DIR CON", "sub/deep/x.txt");
-  make_archive(work, "DEVNUL", "-m1", "#DIR NUL\\X", "sub/deep/x.txt");
-  make_image(a + "/SETUP.EXE", {work + "/DEVCON.ARJ", work + "/DEVNUL.ARJ"}, true);
-  // Cut inside its first member's header: the script is read, the install ends
-  // at the header (a fatal message under the start-up's error point).
-  make_archive(work, "TRUNC", "-m1", "#DIR TRUNC", "sub/deep/x.txt");
-  std::vector<uint8_t> trunc = read_file(work + "/TRUNC.ARJ");
-  trunc.resize(4 + (trunc[2] | (trunc[3] << 8)) + 4 + 2 + 10);
-  write_file(a + "/TRUNC.ARJ", trunc);
-  struct Case {
-    const char* name;
-    const char* shows;
-    int status = 2;
-  } cases[] = {{"BOMB", "Cannot read from file"},  {"FAR", "Cannot read from file"},
-               {"TOP", "Cannot read from file"},   {"ZERO", "Cannot read from file"},
-               {"EMPTY", "Cannot read from file"}, {"DEVCON", "Cannot creat subdirectory C:\\KEL\\CON\\SUB"},
-               {"DEVNUL", "Cannot creat subdirectory C:\\KEL\\NUL\\X"}, {"TRUNC", "Cannot read from file", 255}};
-  for (const Case& k : cases) {
+  std::vector<std::string> carried = put_crafted_inputs(a, work);
+  ASSERT_FALSE(carried.empty());
+  make_image(a + "/SETUP.EXE", carried, true);
+  for (const CraftedCase& k : crafted_cases()) {
     SCOPED_TRACE(k.name);
     std::string dos_c = dirs.make(std::string("dos_c_") + k.name), linux_c = dirs.make(std::string("linux_c_") + k.name);
     DosRun dos = run_on_dos(dirs, a, dos_c, std::string(" -F ") + k.name);
@@ -273,7 +254,7 @@ TEST(DosInstall, CraftedInputsEndAsOnLinux) {
     ASSERT_TRUE(dos.result.ended) << "DOSBox did not end within its limit";
     EXPECT_EQ(linux_status, k.status) << said;
     EXPECT_EQ(dos.result.status, linux_status);
-    EXPECT_NE(said.find(k.shows), std::string::npos) << said;
+    EXPECT_NE(said.find(crafted_message(k)), std::string::npos) << said;
     EXPECT_EQ(tree_of(dos_c), tree_of(linux_c));
     EXPECT_FALSE(fs::exists(linux_c + "/KEL/CRAFT/BIG.BIN"));
     EXPECT_FALSE(fs::exists(linux_c + "/KEL/CRAFT/SMALL.TXT"));

@@ -8,8 +8,10 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <thread>
 
+#include "crafted_inputs.h"
 #include "freedos_support.h"
 #include "test_support.h"
 
@@ -20,6 +22,7 @@ namespace fs = std::filesystem;
 
 const std::string kTree = KEL_SOURCE_DIR "/tests/data/archives/tree";
 const std::string kKelpack = KEL_BINARY_DIR "/kelpack";
+const std::string kKelinst = KEL_BINARY_DIR "/kelinst";
 
 // A pseudo-random file of the size: it packs poorly, so it spreads an archive
 // over volumes and takes its time to extract.
@@ -249,6 +252,105 @@ TEST(FreeDos, RunCommandReturnsAndRefusingTargetsFailCleanly) {
   EXPECT_EQ(written.count("FULL\\NOISE.DAT"), 0u);
   for (const auto& [path, bytes] : written) EXPECT_EQ(bytes, whole[path]) << path;
   EXPECT_TRUE(read_file(locked) == locked_before) << "the write-protected disk was written";
+}
+
+// Every file and folder below the DOS folder: path -> bytes ("" and a path
+// ending in '\\' for a folder).
+std::map<std::string, std::string> disk_entries(const std::string& image, const std::string& dos_folder) {
+  std::map<std::string, std::string> entries;
+  for (const std::string& path : disk_listing(image, dos_folder))
+    entries[path] = path.back() == '\\' ? "" : disk_read(image, path).value_or("(unreadable)");
+  return entries;
+}
+
+// The same of a host folder, named as the DOS folder.
+std::map<std::string, std::string> host_entries(const std::string& root, const std::string& dos_folder) {
+  std::map<std::string, std::string> entries;
+  if (!fs::exists(root)) return entries;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    std::string dos = dos_folder;
+    for (char c : "\\" + fs::relative(e.path(), root).string())
+      dos += c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (e.is_directory()) {
+      entries[dos + "\\"] = "";
+    } else {
+      std::vector<uint8_t> bytes = read_file(e.path().string());
+      entries[dos] = std::string(bytes.begin(), bytes.end());
+    }
+  }
+  return entries;
+}
+
+// A component of the path is a DOS device name (with or without an extension).
+bool names_a_device(const std::string& path) {
+  std::istringstream parts(path);
+  for (std::string part; std::getline(parts, part, '\\');) {
+    std::string stem = part.substr(0, part.find('.'));
+    for (const char* device : {"CON", "PRN", "AUX", "NUL", "CLOCK$", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2",
+                               "LPT3"})
+      if (stem == device) return true;
+  }
+  return false;
+}
+
+// The crafted hostile inputs (crafted_inputs.h) on a real DOS kernel, one
+// machine for all: each -F run ends as the Linux host's run of the same image
+// (kelinst, the same flags): the same status, the same message, the same files
+// and folders (none of the failed member, nothing named after a device), and
+// DOS never asks its questions. The bomb ends at its packed data's end: the
+// next case's wait would otherwise run out while it fills the disk.
+TEST(FreeDos, CraftedInputsEndAsOnLinux) {
+  Bench b;
+  std::string a = b.dirs.make("a"), linux_c = b.dirs.make("linux_c");
+  std::vector<std::string> carried = put_crafted_inputs(a, b.dirs.make("archives"));
+  ASSERT_FALSE(carried.empty());
+  std::string cmd = kKelpack + " image --force --output " + a + "/SETUP.EXE";
+  for (const std::string& archive : carried) cmd += " " + archive;
+  ASSERT_EQ(run_command(cmd + " >/dev/null"), 0);
+  std::vector<DiskFile> sources;
+  for (const auto& e : fs::directory_iterator(a))
+    sources.push_back({"SRC\\" + e.path().filename().string(), e.path().string()});
+  make_hard_disk(b.disks.hard_disk, sources);
+  std::vector<std::string> lines = {"C:"};
+  for (const CraftedCase& k : crafted_cases()) {
+    std::string name = k.name;
+    lines.insert(lines.end(), {"CLS", "C:\\SRC\\SETUP.EXE -F " + name + " -O C:\\" + name});
+    for (const std::string& line : errorlevel_lines("C:\\" + name + ".TXT")) lines.push_back(line);
+    lines.insert(lines.end(), {"ECHO END OF " + name, "PAUSE"});
+  }
+  make_freedos_boot_floppy(b.disks.boot, lines);
+  FreeDos dos(b.work);
+  dos.watch_for(kDosQuestions);
+  ASSERT_TRUE(dos.boot(b.disks));
+  std::map<std::string, std::string> shown, said;
+  std::map<std::string, int> linux_status;
+  for (const CraftedCase& k : crafted_cases()) {
+    std::string name = k.name;
+    ASSERT_TRUE(dos.wait_for_text("END OF " + name)) << name << ":\n" << dos.last_screen().text();
+    shown[name] = dos.last_screen().text();
+    ASSERT_TRUE(dos.key("ret"));
+    said[name] = run_output("cd " + linux_c + " && env -u COMSPEC TZ=UTC KEL_DRIVE_A=" + a + " KEL_DRIVE_C=" +
+                                linux_c + " " + kKelinst + " " + a + "/SETUP.EXE -F " + name + " -O 'C:\\" + name +
+                                "' </dev/null 2>/dev/null",
+                            &linux_status[name]);
+  }
+  ASSERT_TRUE(dos.wait_for_exit(60)) << dos.last_screen().text();
+  EXPECT_EQ(dos.seen_unwanted(), "");
+  for (const CraftedCase& k : crafted_cases()) {
+    std::string name = k.name;
+    SCOPED_TRACE(name);
+    std::string message = crafted_message(k, "C:\\" + name);
+    EXPECT_NE(shown[name].find(message), std::string::npos) << shown[name];
+    EXPECT_NE(said[name].find(message), std::string::npos) << said[name];
+    EXPECT_EQ(linux_status[name], k.status);
+    EXPECT_EQ(disk_read(b.disks.hard_disk, name + ".TXT"), std::to_string(k.status) + "\r\n");
+    auto on_dos = disk_entries(b.disks.hard_disk, name);
+    EXPECT_EQ(on_dos, host_entries(linux_c + "/" + name, name));
+    for (const auto& [path, bytes] : on_dos) {
+      EXPECT_FALSE(names_a_device(path)) << path;
+      EXPECT_EQ(path.back(), '\\') << "a file of a failed member: " << path;
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -106,8 +107,16 @@ std::string key_name(char c) {
 
 std::vector<std::string> errorlevel_lines(const std::string& dos_file) {
   std::vector<std::string> lines = {"SET KELST=0"};
-  for (int level = 1; level <= 255; ++level)
-    lines.push_back("IF ERRORLEVEL " + std::to_string(level) + " SET KELST=" + std::to_string(level));
+  // A line for each band of 16 levels: only the band that holds the level runs
+  // its loop, so that at most 16 SETs run (each takes FreeCOM a while).
+  for (int first = 0; first <= 255; first += 16) {
+    std::string band = "IF ERRORLEVEL " + std::to_string(std::max(first, 1)) + " ";
+    if (first + 16 <= 255) band += "IF NOT ERRORLEVEL " + std::to_string(first + 16) + " ";
+    band += "FOR %%L IN (";
+    for (int level = std::max(first, 1); level < first + 16; ++level)
+      band += std::to_string(level) + (level + 1 < first + 16 ? " " : "");
+    lines.push_back(band + ") DO IF ERRORLEVEL %%L SET KELST=%%L");
+  }
   lines.push_back("ECHO %KELST%> " + dos_file);
   return lines;
 }
@@ -187,16 +196,25 @@ std::optional<std::string> disk_read(const std::string& image, const std::string
   return s.str();
 }
 
-std::vector<std::pair<std::string, std::string>> disk_files(const std::string& image, const std::string& dos_folder) {
-  std::vector<std::pair<std::string, std::string>> files;
+std::vector<std::string> disk_listing(const std::string& image, const std::string& dos_folder) {
+  std::vector<std::string> paths;
   std::string listing = run_output("mdir -/ -b -i " + image_argument(image) + " " + mtools_path(dos_folder) +
                                    " 2>/dev/null");
   std::istringstream lines(listing);
   for (std::string line; std::getline(lines, line);) {
-    if (line.empty() || line.back() == '/') continue;  // a folder
+    if (line.empty()) continue;
     std::string dos = line.substr(line.find("::/") == 0 ? 3 : 0);
     for (char& c : dos)
       if (c == '/') c = '\\';
+    paths.push_back(dos);
+  }
+  return paths;
+}
+
+std::vector<std::pair<std::string, std::string>> disk_files(const std::string& image, const std::string& dos_folder) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const std::string& dos : disk_listing(image, dos_folder)) {
+    if (dos.back() == '\\') continue;  // a folder
     if (auto bytes = disk_read(image, dos)) files.emplace_back(dos, *bytes);
   }
   return files;

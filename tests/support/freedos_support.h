@@ -40,6 +40,9 @@ void make_hard_disk(const std::string& image, const std::vector<DiskFile>& files
 // mtools on an image: a floppy as it is, a hard disk image through its partition.
 // The bytes of a DOS file (nullopt: no such file).
 std::optional<std::string> disk_read(const std::string& image, const std::string& dos_path);
+// Every file and folder below the DOS folder ("" for the root), by DOS path; a
+// folder's path ends in '\\'.
+std::vector<std::string> disk_listing(const std::string& image, const std::string& dos_folder = "");
 // Every file below the DOS folder ("" for the root): DOS path -> bytes.
 std::vector<std::pair<std::string, std::string>> disk_files(const std::string& image, const std::string& dos_folder = "");
 // Copies a host file onto the image (the folder must exist).
@@ -48,7 +51,8 @@ bool disk_write(const std::string& image, const std::string& dos_path, const std
 // AUTOEXEC.BAT lines that write the errorlevel the command before them left
 // (a number and CR LF) into a DOS file. FreeCOM's ECHO resets the errorlevel,
 // and a redirection on an IF line creates its file whatever the condition, so
-// the levels set a variable that is written once.
+// the levels set a variable that is written once. Few lines (FreeCOM reads a
+// batch file from the disk line by line), and few SETs run.
 std::vector<std::string> errorlevel_lines(const std::string& dos_file);
 
 // A text-mode screen as read from video memory: 80 x 25 cells.
