@@ -221,7 +221,7 @@ TEST(KelpackDisks, CheckFindsMissingDisksMisplacedVolumesAndDoubles) {
   fs::copy_file(p.notes, folder + "/NOTES.ARJ");
   said = run_output(kKelpack + " check " + folder + " 2>&1", &status);
   EXPECT_EQ(status, 1) << said;
-  EXPECT_NE(said.find("NOTES.ARJ: offered twice"), std::string::npos) << said;
+  EXPECT_NE(said.find("NOTES.ARJ: the image carries NOTES.ARJ too, so the menu offers \"Notes\" twice"), std::string::npos) << said;
   fs::remove(folder + "/NOTES.ARJ");
   said = run_output(kKelpack + " check " + folder + " 2>&1", &status);
   EXPECT_EQ(status, 0) << said;

@@ -328,5 +328,32 @@ TEST(KelpackListJson, MembersScriptsAndVolumes) {
   }
 }
 
+// A disk image: its files, and each archive that begins on it with the volumes
+// the later disks hold, named as they lie on the disks.
+TEST(KelpackListJson, ADisksFilesAndTheArchivesBeginningOnIt) {
+  Distribution d;
+  run_command("head -c 500000 /dev/urandom > " + d.root + "/game/NOISE.DAT");
+  ASSERT_EQ(run_command("cd " + d.root + " && " + kPack + " create -q --script game.scr work/GAME.ARJ game && mkdir disks && " +
+                        kPack + " disks -q --format 360K --output disks work/GAME.ARJ >/dev/null"),
+            0);
+  int status = -1;
+  std::string disk = d.run("list --json disks/DISK1.IMG", &status);
+  EXPECT_EQ(status, 0) << disk;
+  for (const char* field :
+       {"\"file\": \"disks/DISK1.IMG\"", "\"kind\": \"disk\"", "\"format\": \"360K\"", "\"label\": \"DISK1\"",
+        "{\"name\": \"SETUP.EXE\", \"size\": ", "{\"name\": \"GAME.ARJ\",\n      \"volumes\": [\n        \"GAME.ARJ\",\n"
+        "        \"GAME.A01\"\n      ]", "\"title\": \"My Game\", \"dir\": \"MYGAME\"", "\"name\": \"NOISE.DAT\""})
+    EXPECT_NE(disk.find(field), std::string::npos) << field << "\n" << disk;
+  // The second disk holds no first volume: its files, no archive.
+  std::string second = d.run("list --json disks/DISK2.IMG", &status);
+  EXPECT_EQ(status, 0) << second;
+  EXPECT_NE(second.find("{\"name\": \"GAME.A01\", \"size\": "), std::string::npos) << second;
+  EXPECT_NE(second.find("\"archives\": []"), std::string::npos) << second;
+  if (run_command("command -v python3 >/dev/null") == 0) {
+    EXPECT_EQ(run_command("cd " + d.root + " && " + kPack + " list --json disks/DISK1.IMG | python3 -m json.tool >/dev/null"),
+              0);
+  }
+}
+
 }  // namespace
 }  // namespace kel

@@ -4,11 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "archive/driver.h"
-#include "archive/extract.h"
-#include "archive/input.h"
-#include "console/recovery.h"
-#include "format/payload.h"
 #include "checks/archive_test.h"
 #include "checks/install_checks.h"
 #include "checks/script_display_checks.h"
@@ -20,62 +15,13 @@
 namespace kel::pack {
 namespace {
 
-constexpr size_t kMaxPrograms = 10;
-
-}  // namespace
-
-// The catalog of an image: the first member of RESOURCE.ARJ, decoded as the
-// installer loads it.
-void check_image_catalog(const std::string& dos, const Part& part, Problems& problems, size_t& heap) {
-  // A member the extraction refuses leaves the block as it was: an earlier
-  // catalog's (of another image in this process) must not be taken for this one.
-  std::free(g_memory_block);
-  g_memory_block = nullptr;
-  int result = -1;
-  if (recover([&] { result = process_archive(dos.c_str(), static_cast<int32_t>(part.offset), nullptr, nullptr); }) !=
-      kRecoveryFinished)
-    archive_close();
-  if (result != 0 || g_memory_block == nullptr) {
-    problems.push_back("RESOURCE.ARJ: the message catalog cannot be read");
-    return;
-  }
-  size_t size = g_member.original_size;
-  check_catalog(std::vector<uint8_t>(g_memory_block, g_memory_block + size), problems);
-  heap += dos_heap_of_catalog(size);
-}
-
-namespace {
-
 // The parts of an image and the archives beside it, which the menu offers too.
 int check_image(const std::string& dos, const std::vector<Part>& parts, Problems& problems, Problems& warnings) {
-  std::vector<std::string> programs;
-  bool catalog = false;
-  size_t heap = 0;
-  int faults = 0;
-  for (const Part& p : parts) {
-    if (p.name == "RESOURCE.ARJ") {
-      catalog = true;
-      check_image_catalog(dos, p, problems, heap);
-    } else {
-      Problems own, own_warnings;
-      std::string comment;
-      check_archive_layout(dos, static_cast<int32_t>(p.offset), true, own, &comment);
-      check_script_display(comment, own, own_warnings);
-      heap += dos_heap_of_script(comment);
-      for (const std::string& text : own) problems.push_back(p.name + ": " + text);
-      for (const std::string& text : own_warnings) warnings.push_back(p.name + ": " + text);
-      programs.push_back(p.name);
-    }
-    faults += test_archive(dos, static_cast<int32_t>(p.offset), p.name);
-  }
-  BesideImage beside = check_beside_image(dos.substr(0, dos.rfind('\\') + 1), programs, problems, warnings);
-  for (const std::string& archive : beside.to_test) faults += test_archive(archive, 0);
-  heap += beside.heap;
-  if (!catalog) problems.push_back("the image carries no RESOURCE.ARJ (the message catalog)");
-  check_dos_heap(heap, problems);
-  if (programs.size() > kMaxPrograms)
-    problems.push_back("the image carries " + std::to_string(programs.size()) + " programs; the installer shows 10");
-  return faults;
+  MenuCheck menu;
+  check_image_parts(dos, parts, menu, problems, warnings);
+  check_beside_image(archives_in_folder(dos.substr(0, dos.rfind('\\') + 1)), menu, problems, warnings);
+  check_dos_heap(menu.heap, problems);
+  return menu.faults;
 }
 
 // Prints the problems and warnings, then the verdict; the exit status.

@@ -9,6 +9,7 @@
 #include "host/host_read.h"
 #include "check_command.h"
 #include "inspect.h"
+#include "json_listing.h"
 #include "checks/install_checks.h"
 #include "host/session.h"
 #include "host/shipping_set.h"
@@ -32,7 +33,82 @@ std::string stamp_text(uint32_t stamp) {
   return text;
 }
 
+bool ends_with_arj(const std::string& name) {
+  return name.size() > 4 && name.compare(name.size() - 4, 4, ".ARJ") == 0;
+}
+
+// The disk's files as JSON objects; sound becomes false for one that cannot be read.
+std::vector<std::string> json_files(const disk::Fat12Disk& d, bool& sound) {
+  std::vector<std::string> files;
+  for (const disk::DiskEntry& e : d.entries()) {
+    std::vector<uint8_t> data;
+    std::string why;
+    std::string f = "{\"name\": " + json_string(e.name) + ", \"size\": " + std::to_string(e.size) +
+                    ", \"date\": \"" + json_date(e.dos_time) + "\", \"folder\": " + (e.folder() ? "true" : "false");
+    if (!e.folder() && !d.read(e, data, why)) {
+      sound = false;
+      f += ", \"error\": " + json_string(why);
+    }
+    files.push_back(f + "}");
+  }
+  return files;
+}
+
+// Each first volume on the disk (a *.ARJ file), listed with the volumes the
+// later disks of its set hold.
+std::vector<std::string> json_disk_archives(const std::string& image, const disk::Fat12Disk& d, bool& sound,
+                                            std::string& error) {
+  std::vector<std::string> archives;
+  ShippingSet set;
+  if (!set.gather(image, error)) {
+    sound = false;
+    return archives;
+  }
+  start_session();
+  for (const disk::DiskEntry& e : d.entries()) {
+    if (e.folder() || !ends_with_arj(e.name)) continue;
+    std::string dos = map_host_file('A', (fs::path(set.folder()) / e.name).string());
+    archives.push_back(json_archive_on_disk(dos, e.name, sound));
+  }
+  return archives;
+}
+
+std::string json_list(const std::vector<std::string>& items) {
+  std::string out = "[";
+  for (size_t i = 0; i < items.size(); ++i) {
+    out += i ? ",\n    " : "\n    ";
+    out += items[i];
+  }
+  return out + (items.empty() ? "]" : "\n  ]");
+}
+
 }  // namespace
+
+int list_disk_json_command(const std::string& image) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  disk::Fat12Disk d;
+  if (!read_host_file(image, bytes, error) || !d.open(std::move(bytes), error)) {
+    std::fprintf(stderr, "kelpack list: %s\n", error.c_str());
+    return kExitDamage;
+  }
+  bool sound = true;
+  char media[8];
+  std::snprintf(media, sizeof media, "%02X", d.media());
+  std::string out = "{\"file\": " + json_host(image);
+  out += ",\n  \"kind\": \"disk\"";
+  out += ",\n  \"format\": " + json_string(format_name(d));
+  out += std::string(",\n  \"media\": \"") + media + "\"";
+  out += ",\n  \"label\": " + (d.label().empty() ? std::string("null") : json_string(d.label()));
+  out += ",\n  \"free\": " + std::to_string(d.free_bytes());
+  out += ",\n  \"files\": " + json_list(json_files(d, sound));
+  std::string set_error;
+  out += ",\n  \"archives\": " + json_list(json_disk_archives(image, d, sound, set_error));
+  if (!set_error.empty()) out += ",\n  \"error\": " + json_host(set_error);
+  out += "}\n";
+  std::fputs(out.c_str(), stdout);
+  return sound ? kExitOk : kExitDamage;
+}
 
 int list_disk_command(const std::string& image) {
   std::vector<uint8_t> bytes;

@@ -8,6 +8,9 @@
 namespace kel::pack {
 
 int list_disk_command(const std::string& image);
+// list --json of a disk image: its files, and each archive that begins on it
+// as list --json gives an archive (see kelpack(1)).
+int list_disk_json_command(const std::string& image);
 int test_disk_command(const std::string& image);
 
 }  // namespace kel::pack

@@ -45,9 +45,9 @@ std::string json_escaped(const char* text, size_t length, bool cp437) {
   return out + "\"";
 }
 
-std::string json_host(const std::string& host) { return json_escaped(host.data(), host.size(), false); }
-
 }  // namespace
+
+std::string json_host(const std::string& host) { return json_escaped(host.data(), host.size(), false); }
 
 std::string json_string(const char* text, size_t length) { return json_escaped(text, length, true); }
 std::string json_string(const std::string& text) { return json_string(text.data(), text.size()); }
@@ -56,13 +56,17 @@ namespace {
 
 std::string json_text_or_null(const char* text) { return text != nullptr ? json_string(text, std::strlen(text)) : "null"; }
 
-std::string date_iso(uint32_t stamp) {
+}  // namespace
+
+std::string json_date(uint32_t stamp) {
   DosDateTime t = dos_stamp_unpack(stamp);
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year % 10000, t.month % 100, t.day % 100,
                 t.hour % 100, t.minute % 100, t.second % 100);
   return text;
 }
+
+namespace {
 
 // The script's fields as the installer reads them (null where it gives none).
 std::string json_script(const char* comment) {
@@ -113,7 +117,7 @@ bool list_volume_members(const char* path, const VolumeWalk& walk, uint16_t& con
     m += ", \"original_size\": " + std::to_string(g_member.original_size);
     m += ", \"packed_size\": " + std::to_string(g_member.compressed_size);
     m += ", \"crc32\": \"" + std::string(crc) + "\"";
-    m += ", \"date\": \"" + date_iso(entry.time_stamp) + "\"";
+    m += ", \"date\": \"" + json_date(entry.time_stamp) + "\"";
     m += std::string(", \"type\": \"") + (g_member.file_type == 1 ? "text" : "binary") + "\"";
     m += ", \"volume\": " + std::to_string(walk.number - 1);
     m += std::string(", \"continued\": ") + (g_member.extended_file_position != 0 ? "true" : "false");
@@ -167,9 +171,17 @@ std::string join(const std::vector<std::string>& items, const char* indent) {
   return out + "]";
 }
 
-std::string json_archive(const std::string& name, const Listing& l, bool host_name = false) {
+std::string file_name(const std::string& host) {
+  size_t slash = host.find_last_of('/');
+  return slash == std::string::npos ? host : host.substr(slash + 1);
+}
+
+// volumes_by_name: each volume by its file name (a disk's files, gathered in a
+// folder of kelpack's own), not by its host path.
+std::string json_archive(const std::string& name, const Listing& l, bool host_name = false,
+                         bool volumes_by_name = false) {
   std::vector<std::string> volumes;
-  for (const std::string& v : l.volumes) volumes.push_back(json_host(v));
+  for (const std::string& v : l.volumes) volumes.push_back(json_host(volumes_by_name ? file_name(v) : v));
   std::string out = "{\"name\": " + (host_name ? json_host(name) : json_string(name));
   out += ",\n      \"volumes\": " + join(volumes, "        ");
   out += ",\n      \"comment\": " + (l.has_comment ? json_string(l.comment) : std::string("null"));
@@ -181,12 +193,18 @@ std::string json_archive(const std::string& name, const Listing& l, bool host_na
   return out + "}";
 }
 
-std::string file_name(const std::string& host) {
-  size_t slash = host.find_last_of('/');
-  return slash == std::string::npos ? host : host.substr(slash + 1);
-}
-
 }  // namespace
+
+std::string json_archive_on_disk(const std::string& dos_path, const std::string& name, bool& sound) {
+  Listing l = list_one(dos_path, 0);
+  if (!l.error.empty()) {
+    sound = false;
+    // The error names the volume by the path kelpack read it from.
+    size_t slash = l.error.rfind('/', l.error.find(' '));
+    if (slash != std::string::npos) l.error.erase(0, slash + 1);
+  }
+  return json_archive(name, l, false, true);
+}
 
 int list_json_command(const std::string& given) {
   std::string file = given;

@@ -63,7 +63,7 @@ void usage(FILE* out) {
                "                     fit, so \"Insert Disk 0N\" asks for DISKN.IMG\n"
                "  list [--json] FILE list an archive's members and comment, an image's payload, or\n"
                "                     the files on a disk image (--json: as one JSON object, see\n"
-               "                     kelpack(1); archives and images)\n"
+               "                     kelpack(1))\n"
                "  test [--clear] [--threads N] FILE\n"
                "                     decode every member and check its CRC-32 (--clear: with the\n"
                "                     plain reference decoders instead of the fast ones; --threads:\n"
@@ -240,7 +240,7 @@ int run(const std::vector<std::string>& args) {
   const std::string& file = c.operands[0];
   bool disk = kel::pack::is_disk_image_file(file);
   if (command == "list") {
-    if (c.has("--json") && disk) return usage_error(command, "--json: " + file + " is a disk image; --json lists archives and images");
+    if (c.has("--json") && disk) return kel::pack::list_disk_json_command(file);
     if (disk) return kel::pack::list_disk_command(file);
     return c.has("--json") ? kel::pack::list_json_command(file) : kel::pack::list_command(file);
   }

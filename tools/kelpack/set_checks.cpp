@@ -3,12 +3,11 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "archive/driver.h"
 #include "archive/headers.h"
 #include "archive/input.h"
 #include "archive/volumes.h"
 #include "check_command.h"
-#include "checks/script_display_checks.h"
+#include "checks/ship_checks.h"
 #include "console/recovery.h"
 #include "disk_layout.h"
 #include "host/host_read.h"
@@ -21,22 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kMenuPrograms = 10;
-
 bool ends_with(const std::string& s, const char* tail) {
   std::string t(tail);
   return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
-}
-
-// What the installer's search does with an archive beside it: offers it when
-// its comment is an install script (begins with '#').
-bool offered_by_search(const std::string& dos) {
-  static char comment[kCommentSize];
-  comment[0] = '\0';
-  int result = -1;
-  if (recover([&] { result = process_archive(dos.c_str(), 0, "C:\\KEL\\", comment); }) != kRecoveryFinished)
-    archive_close();
-  return result == 0 && comment[0] == '#';
 }
 
 // The volume flag of the archive in the file at dos (its main header).
@@ -89,62 +75,23 @@ std::string find_installer(const ShippingSet& set) {
   return found;
 }
 
-// The image's own parts: its catalog and the programs it carries.
-void check_payload(const std::string& dos, std::vector<std::string>& menu, Problems& problems, Problems& warnings,
-                   size_t& heap, int& faults) {
-  std::vector<Part> parts;
-  std::string code;
-  payload_of(dos, parts, code);
-  bool catalog = false;
-  for (const Part& p : parts) {
-    if (p.name == "RESOURCE.ARJ") {
-      catalog = true;
-      check_image_catalog(dos, p, problems, heap);
-    } else {
-      menu.push_back(p.name);
-      Problems own, own_warnings;
-      std::string comment;
-      check_archive_layout(dos, static_cast<int32_t>(p.offset), true, own, &comment);
-      check_script_display(comment, own, own_warnings);
-      heap += dos_heap_of_script(comment);
-      for (const std::string& text : own) problems.push_back(p.name + ": " + text);
-      for (const std::string& text : own_warnings) warnings.push_back(p.name + ": " + text);
-    }
-    faults += test_archive(dos, static_cast<int32_t>(p.offset), p.name);
-  }
-  if (!catalog) problems.push_back("the installer image carries no RESOURCE.ARJ (the message catalog)");
-}
-
-// The archives the installer's search finds beside it, in the order it finds them.
-void check_beside(const ShippingSet& set, std::vector<std::string>& menu, Problems& problems, Problems& warnings,
-                  size_t& heap, int& faults) {
-  const size_t in_payload = menu.size();
+// The archives the installer's search finds beside it, in the order it finds
+// them: those on disk 1 (an offered one on a later disk is a problem), each
+// volume on the disk its prompt asks for.
+void check_beside(const ShippingSet& set, MenuCheck& menu, Problems& problems, Problems& warnings) {
+  std::vector<BesideArchive> beside;
   for (const ShippedFile& f : set.files()) {
     if (!ends_with(f.name, ".ARJ")) continue;
     std::string dos = map_host_file('A', (fs::path(set.folder()) / f.name).string());
-    if (!offered_by_search(dos)) continue;  // passed over without a word, as the installer does
-    if (f.disk != 1) {
+    if (f.disk == 1) beside.push_back({f.name, dos, f.name});
+    else if (offered_beside(dos))
       problems.push_back(f.name + ": lies on disk " + std::to_string(f.disk) +
                          "; the installer looks for programs beside itself, on disk 1");
-      continue;
-    }
-    for (size_t i = 0; i < in_payload; ++i)
-      if (menu[i] == f.name) problems.push_back(f.name + ": offered twice: in the installer image and beside it");
-    if (menu.size() >= kMenuPrograms) {
-      problems.push_back(f.name + ": not offered; the menu holds 10 programs");
-      continue;
-    }
-    menu.push_back(f.name);
-    Problems own, own_warnings;
-    std::string comment;
-    check_archive_layout(dos, 0, true, own, &comment);
-    check_script_display(comment, own, own_warnings);
-    heap += dos_heap_of_script(comment);
-    for (const std::string& text : own) problems.push_back(f.name + ": " + text);
-    for (const std::string& text : own_warnings) warnings.push_back(f.name + ": " + text);
-    check_volume_places(set, f.name, problems);
-    faults += test_archive(dos, 0);
   }
+  VolumePlaces places;
+  if (set.disks())
+    places = [&set](const BesideArchive& a, Problems& found) { check_volume_places(set, a.name, found); };
+  check_beside_image(beside, menu, problems, warnings, places);
 }
 
 }  // namespace
@@ -167,26 +114,27 @@ int check_shipping_set(const std::string& path) {
   }
   Problems problems = set.problems();
   Problems warnings;
-  int faults = 0;
-  size_t heap = 0;
-  std::vector<std::string> menu;
+  MenuCheck menu;
   std::string installer = find_installer(set);
   if (installer.empty()) {
     problems.push_back(std::string("no installer image (SETUP.EXE) ") + (set.disks() ? "on disk 1" : "in the folder"));
   } else {
     std::string dos = map_host_file('A', (fs::path(set.folder()) / installer).string());
-    check_payload(dos, menu, problems, warnings, heap, faults);
+    std::vector<Part> parts;
+    std::string code;
+    payload_of(dos, parts, code);
+    check_image_parts(dos, parts, menu, problems, warnings);
   }
-  check_beside(set, menu, problems, warnings, heap, faults);
-  if (menu.empty()) problems.push_back("the menu would offer no program (the installer stops with message 15)");
-  check_dos_heap(heap, problems);
+  check_beside(set, menu, problems, warnings);
+  if (menu.shown() == 0) problems.push_back("the menu would offer no program (the installer stops with message 15)");
+  check_dos_heap(menu.heap, problems);
   for (const std::string& text : problems) std::printf("%s: %s\n", path.c_str(), shown_problem(text).c_str());
   for (const std::string& text : warnings)
     std::printf("%s: warning: %s\n", path.c_str(), shown_problem(text).c_str());
-  int total = faults + static_cast<int>(problems.size());
+  int total = menu.faults + static_cast<int>(problems.size());
   if (total == 0)
-    std::printf("%s: everything is sound (%zu program%s offered)\n", path.c_str(), menu.size(),
-                menu.size() == 1 ? "" : "s");
+    std::printf("%s: everything is sound (%zu program%s offered)\n", path.c_str(), menu.shown(),
+                menu.shown() == 1 ? "" : "s");
   else
     std::printf("%s: %d problem%s\n", path.c_str(), total, total == 1 ? "" : "s");
   std::fflush(stdout);
