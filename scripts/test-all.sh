@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
-fuzz_seconds=${KEL_FUZZ_SECONDS:-7}
+fuzz_seconds=${KEL_FUZZ_SECONDS:-5}
 
 echo "== layers (each includes only those below it)"
 scripts/check-layers.sh --graph

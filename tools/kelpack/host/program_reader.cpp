@@ -125,7 +125,7 @@ bool read_volume(char* path, VolumeWalk& walk, ProgramArchive& program, std::str
     }
     continues = entry.continues;
     if (walk.number == 1) program.comment = comment;
-    int r;
+    int r = 0;
     while (error.empty() && (r = read_header(entry, nullptr)) == 0) {
       if (entry.name_too_long || check_member(nullptr) != 0) {
         error = std::string(path) + ": " + entry.path + ": a member the installer cannot extract";
