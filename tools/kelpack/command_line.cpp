@@ -40,23 +40,23 @@ bool parse_command(const std::string& command, const std::vector<OptionSpec>& sp
     }
     size_t equals = a.rfind("--", 0) == 0 ? a.find('=') : std::string::npos;
     std::string word = a.substr(0, equals);
-    const OptionSpec* spec = find_spec(specs, word);
-    if (spec == nullptr) {
+    const OptionSpec* option = find_spec(specs, word);
+    if (option == nullptr) {
       error = word + ": no such option; " + accepted(command, specs);
       return false;
     }
-    if (spec->value == nullptr) {
+    if (option->value == nullptr) {
       if (equals != std::string::npos) {
         error = word + " takes no value (\"" + a + "\")";
         return false;
       }
-      parsed.values[spec->name].push_back("");
+      parsed.values[option->name].push_back("");
     } else if (equals != std::string::npos) {
-      parsed.values[spec->name].push_back(a.substr(equals + 1));
+      parsed.values[option->name].push_back(a.substr(equals + 1));
     } else if (i + 1 < args.size()) {
-      parsed.values[spec->name].push_back(args[++i]);
+      parsed.values[option->name].push_back(args[++i]);
     } else {
-      error = word + " needs a value: " + word + " " + spec->value;
+      error = word + " needs a value: " + word + " " + option->value;
       return false;
     }
   }
